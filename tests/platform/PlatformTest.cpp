@@ -1,0 +1,81 @@
+// Tests of the platform layer: UTF-8 helpers, files, fatal-error reports.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/FatalError.hpp"
+#include "platform/File.hpp"
+#include "platform/Lazy.hpp"
+#include "platform/ProcessEntry.hpp"
+#include "platform/Text.hpp"
+
+namespace vorn {
+namespace {
+
+TEST(Text, DecodesValidAndLoneBytes) {
+  // "é" as UTF-8, then a lone Latin-1 byte 0xE9, then an overlong encoding.
+  const std::string s = "a\xC3\xA9\xE9" "b\xC0\xAF";
+  EXPECT_EQ(text::decode(s), (std::u32string{U'a', 0xE9, 0xE9, U'b', 0xC0, 0xAF}));
+  EXPECT_EQ(text::length(s), 6u);
+}
+
+TEST(Text, SanitizeReencodesLoneBytesOnly) {
+  EXPECT_EQ(text::sanitizeUtf8("plain \xC3\xA9"), "plain \xC3\xA9");
+  EXPECT_EQ(text::sanitizeUtf8("x\xE9y"), "x\xC3\xA9y");
+  EXPECT_EQ(text::encode(U"\U0001F600"), "\xF0\x9F\x98\x80");
+}
+
+TEST(Text, ClassificationComesFromUnicodeTables) {
+  EXPECT_TRUE(text::isLetter(U'é'));
+  EXPECT_TRUE(text::isUpper(U'É'));
+  EXPECT_EQ(text::toLower(U'É'), U'é');
+  EXPECT_TRUE(text::isDecimalDigit(U'٣'));  // Arabic-Indic three
+  EXPECT_FALSE(text::isAsciiDigit(U'٣'));
+  EXPECT_TRUE(text::isSpace(0xA0));
+  EXPECT_FALSE(text::isSpace(U'x'));
+}
+
+TEST(File, ReadTurnsCrLfIntoLfAndAppendCreates) {
+  const std::string path = ::testing::TempDir() + "vorn_platform_file.txt";
+  std::remove(path.c_str());
+  platform::appendTextFile(path, "one\r\ntwo\r");
+  platform::appendTextFile(path, "\nthree\xE9");
+  EXPECT_EQ(platform::readTextFile(path), "one\ntwo\nthree\xC3\xA9");
+  std::remove(path.c_str());
+}
+
+TEST(File, MissingFileIsFatal) {
+  try {
+    platform::readTextFile("/nonexistent/dir/file.xml");
+    FAIL();
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.report(), "/nonexistent/dir/file.xml: openFile: does not exist (No such file or directory)");
+  }
+}
+
+TEST(ProcessEntry, ReportsFatalErrorWithBaseName) {
+  std::ostringstream err;
+  const int rc = platform::runProcess("/usr/bin/vorn-query", [] () -> int {
+    throw FatalError::unhandled("./MyParser:(334,0)-(447,30)|function className");
+  }, err);
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(err.str(), "vorn-query: ./MyParser:(334,0)-(447,30): Non-exhaustive patterns in function className\n");
+  EXPECT_EQ(platform::runProcess("x", [] { return 0; }, err), 0);
+}
+
+TEST(Lazy, ComputesOnceAndKeepsItsFailure) {
+  int calls = 0;
+  Lazy<int> ok([&] { return ++calls; });
+  EXPECT_FALSE(ok.computed());
+  EXPECT_EQ(ok.get(), 1);
+  EXPECT_EQ(ok.get(), 1);
+  Lazy<int> bad([&]() -> int { ++calls; throw FatalError("boom"); });
+  EXPECT_THROW(bad.get(), FatalError);
+  EXPECT_THROW(bad.get(), FatalError);
+  EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
+}  // namespace vorn
