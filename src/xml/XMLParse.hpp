@@ -1,0 +1,186 @@
+// The document event parser: a document text becomes the sequence of
+// XMLEvent values, one per construct, produced one at a time as the
+// consumer asks for them.
+//
+// Reading a document:
+//
+//   std::string text = platform::readTextFile(path);
+//   EventStream events = parseDocument(text);      // text must outlive `events`
+//   while (auto ev = events.next()) {
+//     if (auto* s = std::get_if<StartEvent>(&*ev)) {
+//       for (const EventAttribute& a : s->attributes)
+//         use(a.name, a.value());                    // value() expands "&lt;" etc.
+//     } else if (auto* t = std::get_if<TextEvent>(&*ev)) {
+//       use(t->text);
+//     }
+//   }
+//
+// or `for (const XMLEvent& ev : parseDocument(text)) ...`.
+//
+// The parser is lenient: it checks only the local shape of each construct
+// (never that tags match or nest), ends the sequence quietly at the first
+// construct it cannot read, and gives the single event
+// ErrorEvent{"Error parsing prolog"} for a prolog it cannot read.
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "xml/XMLScanner.hpp"
+
+namespace vorn::xml {
+
+// An attribute value as written in its tag, expanded only when read.
+//
+// A quoted value keeps its literal text; value() expands its references with
+// the five predefined entities (lt, gt, amp, apos, quot) and the decimal and
+// "&#X" hexadecimal character references. A reference to any other entity
+// makes value() throw FatalError("entity <name> not defined") each time it
+// is called; a value that nobody reads never fails. An unquoted value (a
+// name) is its own value.
+class AttValue {
+ public:
+  AttValue() = default;
+  // A quoted value: its raw literal text, references not yet expanded.
+  static AttValue literal(std::string raw) { return AttValue(std::move(raw), true); }
+  // A value that needs no expansion (an unquoted name, or a value already
+  // expanded).
+  static AttValue plain(std::string v) { return AttValue(std::move(v), false); }
+
+  // The expanded value. Throws FatalError for an undefined entity.
+  std::string value() const;
+  // Appends the expanded value to out; on failure the characters before the
+  // bad reference have been appended when the FatalError is thrown.
+  void appendValue(std::string& out) const;
+  // The text as written (inside the quotes), references unexpanded.
+  const std::string& raw() const { return raw_; }
+  bool isLiteral() const { return literal_; }
+
+ private:
+  AttValue(std::string raw, bool lit);
+  std::string raw_;
+  bool literal_ = false;  // a literal that holds "&" and so needs expanding
+};
+
+// One attribute of a start or empty-element tag.
+struct EventAttribute {
+  std::string name;    // attribute name
+  AttValue lazyValue;  // the value as written; read it with value()
+  // The expanded value (see AttValue::value: may throw FatalError).
+  std::string value() const { return lazyValue.value(); }
+};
+// Attributes in document order, duplicates kept.
+using EventAttributes = std::vector<EventAttribute>;
+
+// The eight events, in their fixed order (variant index 0 to 7).
+struct StartEvent {
+  std::string name;            // element name
+  EventAttributes attributes;  // in document order
+};
+struct EmptyEvent {
+  std::string name;            // element name
+  EventAttributes attributes;  // in document order
+};
+struct EndEvent {
+  std::string name;            // element name
+};
+// One text token: a whitespace run, a run of other character data, the
+// character of a character reference, or a piece of a CDATA section.
+// Adjacent text tokens are never joined. A bad character reference (a
+// non-digit or a code outside the character range) throws FatalError when
+// its TextEvent is taken from the stream.
+struct TextEvent {
+  std::string text;
+};
+struct PIEvent {
+  std::string target;          // leading run of name characters
+  std::string data;            // the rest after the whitespace that follows
+};
+struct GERefEvent {
+  std::string name;            // entity name, not expanded
+};
+struct CommentEvent {
+  std::string text;            // the comment's text
+};
+struct ErrorEvent {
+  std::string message;         // only "Error parsing prolog"
+};
+
+using XMLEvent = std::variant<StartEvent, EmptyEvent, EndEvent, TextEvent, PIEvent,
+                              GERefEvent, CommentEvent, ErrorEvent>;
+
+// A wrapper around one text whose only operation is its text form.
+struct UNPARSED {
+  std::string text;
+};
+
+// The event sequence of a document, produced on demand. Each next() scans
+// the text only as far as the event it gives needs, so a fatal construct
+// after the last event taken never fires. Not copyable; movable.
+class EventStream {
+ public:
+  EventStream(EventStream&&) noexcept;
+  EventStream& operator=(EventStream&&) noexcept;
+  ~EventStream();
+
+  // The next event, or no value at the end of the sequence.
+  std::optional<XMLEvent> next();
+
+  // Input range over the remaining events (single pass).
+  class iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = XMLEvent;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const XMLEvent*;
+    using reference = const XMLEvent&;
+    iterator() = default;
+    explicit iterator(EventStream* s) : s_(s) { ++*this; }
+    reference operator*() const { return *cur_; }
+    pointer operator->() const { return &*cur_; }
+    iterator& operator++() {
+      cur_ = s_->next();
+      if (!cur_) s_ = nullptr;
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.s_ == b.s_; }
+   private:
+    EventStream* s_ = nullptr;
+    std::optional<XMLEvent> cur_;
+  };
+  iterator begin() { return iterator(this); }
+  iterator end() { return iterator(); }
+
+  struct State;  // parser state (XMLParse.cpp)
+
+ private:
+  friend EventStream makeEventStream(std::unique_ptr<State>);
+  explicit EventStream(std::unique_ptr<State> s);
+  std::unique_ptr<State> state_;
+};
+
+// The whole document, prolog first. The text must outlive the stream.
+EventStream parseDocument(std::string_view text);
+// The same, the stream keeping the text.
+EventStream parseDocument(std::string&& text);
+EventStream parseDocument(const char* text);
+// Content only, no prolog; never gives an ErrorEvent.
+EventStream parseInstance(std::string_view text);
+EventStream parseInstance(std::string&& text);
+EventStream parseInstance(const char* text);
+
+// Every event of a stream, in order.
+std::vector<XMLEvent> collectEvents(EventStream&& events);
+std::vector<XMLEvent> collectEvents(EventStream& events);
+
+// Splits the joined text of a processing instruction into (target, data).
+std::pair<std::string, std::string> splitProcessingInstruction(std::string_view s);
+
+}  // namespace vorn::xml
