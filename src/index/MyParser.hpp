@@ -1,0 +1,176 @@
+// The document index: a document text becomes its element index (exact and
+// synonym matches), text index, number-to-label mapping and numbered data
+// tree, with the lookups the search reads them through.
+//
+// Everything parseText gives is computed on first use: the first lookup in
+// either index (or the first read of the mapping) parses and walks the whole
+// document, so a comment, a processing instruction after the prolog or an
+// entity reference in content fails there; the first lookup in a non-empty
+// element index also needs the class code of every element and attribute
+// name, so a name outside the vocabulary fails there; a missing data tree
+// fails only when the data tree is read.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "index/ClassTable.hpp"
+#include "platform/FatalError.hpp"
+#include "platform/Lazy.hpp"
+#include "xml/XML.hpp"
+
+namespace vorn::index {
+
+// The cost of deleting one pattern node.
+inline constexpr std::int32_t delcost = 5;
+// The cost that stands for "no match possible".
+inline constexpr std::int32_t infinito = 1000;
+
+// The record of one numbered document node, and of an answer (the answer tree
+// in `node`, its cost in `cost`). A plain copyable value.
+struct NodePos {
+  std::int32_t pre = 0;      // preorder number, 1 for the first node
+  std::int32_t level = 0;    // twice the depth: 0 at the top level
+  std::int32_t last = 0;     // largest preorder number inside the subtree
+  std::int32_t renCost = 0;  // renaming cost: 0 exact, 2 for a synonym match
+  std::int32_t cost = 0;     // 0 in every index record
+  xml::Tree node;            // bare node: ELNode (name or "@"+name) or TXNode
+};
+
+// A record of the synonym index: the tag (name without "@") and the record.
+struct TaggedPos {
+  std::string tag;
+  NodePos pos;
+};
+
+// One entry of an element or text index.
+struct IndexEntry {
+  std::string key;                 // element/attribute name (no "@"), or a text
+  std::vector<NodePos> exact;      // ascending by preorder number
+  std::vector<NodePos> synonyms;   // ascending; always empty in a text index
+};
+
+namespace detail {
+struct IndexData;
+struct MappingData;
+class IndexSource;
+class MappingSource;
+}  // namespace detail
+
+// An element index (IndexEL) or text index (IndexTX): entries in the order
+// their keys were first recorded, each key once. A cheap shared handle; an
+// index that parseText gave is worked out the first time any member below is
+// called, and fails then if its document fails.
+class Index {
+ public:
+  Index();                                        // the empty index
+  explicit Index(std::vector<IndexEntry> entries);  // keys must be distinct
+  explicit Index(std::shared_ptr<const detail::IndexSource> source);
+
+  // The entries in their order.
+  const std::vector<IndexEntry>& entries() const;
+  // The entry of a key (exact, case-sensitive), or nullptr.
+  const IndexEntry* find(std::string_view key) const;
+
+ private:
+  const detail::IndexData& data() const;
+  std::shared_ptr<const detail::IndexSource> source_;
+};
+using IndexEL = Index;
+using IndexTX = Index;
+
+// The document mapping: pairs (preorder number, label), the node recorded
+// last first. The label is the element name, "@" plus the attribute name, or
+// the text. Worked out on first use like Index.
+class Mapping {
+ public:
+  Mapping();
+  // Pairs in the mapping's own order (the first pair of a number wins).
+  explicit Mapping(std::vector<std::pair<std::int32_t, std::string>> pairs);
+  explicit Mapping(std::shared_ptr<const detail::MappingSource> source);
+
+  // The label of the first pair with that number, or nullptr.
+  const std::string* find(std::int32_t pre) const;
+  // All pairs in order (newest recorded first).
+  const std::vector<std::pair<std::int32_t, std::string>>& pairs() const;
+
+ private:
+  const detail::MappingData& data() const;
+  std::shared_ptr<const detail::MappingSource> source_;
+};
+
+// The synonym index: one class per class code met, in the order a name of the
+// class was first recorded; records of a class newest first.
+struct SynonymClass {
+  ClassCode code;
+  std::vector<TaggedPos> records;
+};
+using SynonymIndex = std::vector<SynonymClass>;
+
+// What parseText gives, each part computed on first use.
+struct ParsedText {
+  IndexEL elementIndex;  // merged: synonym lists filled
+  IndexTX textIndex;
+  Mapping mapping;
+  // The numbered data tree: data-tree labels ("name^3", "@id^2", "text^4").
+  // The placeholder ELNode "empty" for a document without events. Reading it
+  // fails when the walk gave no tree, or failed before its first tree ended.
+  std::shared_ptr<const Lazy<xml::Tree>> dataTree;
+};
+
+// The document index of a whole document text. Computes nothing at once.
+ParsedText parseText(std::string text);
+
+// The text without its line feeds and tabs.
+std::string deleteBlanc(std::string_view text);
+
+// True when every character is a space, a tab or a line feed (the empty text
+// included). A carriage return is not blank.
+bool allBlancs(std::string_view text);
+
+// ---- Lookups --------------------------------------------------------------
+
+// The records of a tag (element index) or text (text index). Kind "E": the
+// exact list; kind "N": exact and synonym lists merged by sortPos; any other
+// kind, or a tag without an entry: the empty list. Results ascend by
+// preorder number.
+std::vector<NodePos> getRef(const Index& index, std::string_view tag, std::string_view kind);
+
+// Merge by preorder number; on equal numbers the second list's record comes
+// first. Inputs are not checked for order; every record is kept.
+std::vector<NodePos> sortPos(const std::vector<NodePos>& first, const std::vector<NodePos>& second);
+
+// Preorder numbers equal / strictly less.
+inline bool equ(const NodePos& a, const NodePos& b) { return a.pre == b.pre; }
+inline bool lt(const NodePos& a, const NodePos& b) { return a.pre < b.pre; }
+
+// The label of a preorder number in a document mapping. A number without a
+// pair throws FatalError::unhandled("./MyParser:(74,0)-(77,24)|function getMapName").
+const std::string& getMapName(const Mapping& mapping, std::int32_t pre);
+
+[[noreturn]] void getMapNameFailure();
+
+// The value of the first pair whose key `equality(key, pairKey)` finds equal;
+// fails as above when there is none. For pair lists of any key type (the
+// query's mapping keys pattern node ids as decimal texts).
+template <class Eq, class K, class V>
+const V& getMapName(Eq&& equality, const K& key, const std::vector<std::pair<K, V>>& pairs) {
+  for (const auto& p : pairs)
+    if (equality(key, p.first)) return p.second;
+  getMapNameFailure();
+}
+
+// ---- Building blocks (exposed for the debug views and tests) --------------
+
+// Inserts a record after every record with a number not greater than its own.
+void insertInOrder(const NodePos& record, std::vector<NodePos>& list);
+
+// Ascending by preorder number, keeping only the first record of each number.
+std::vector<NodePos> quickSort(const std::vector<NodePos>& list);
+
+}  // namespace vorn::index
