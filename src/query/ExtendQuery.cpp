@@ -1,0 +1,355 @@
+// Query numbering and query extension. Tests: tests/query/ExtendQueryTest.cpp
+//
+// Numbering (visitQuery) gives every kept pattern node an id in preorder and
+// moves names and texts into the query mapping. Extension (extendQuery) does
+// the same walk but rewrites every element X with a child Y, below the root,
+// into an "or" node over two sons: a copy of X over Y (X kept) and Y extended
+// again in X's place (X deleted). The node standing in for a deleted element
+// gets a SumDelCost entry of delcost; the evaluator lets the two sons compete.
+//
+// The mapping and SumDelCost lists are built front-to-back by consing, so a
+// node's own pairs come in front of everything its subtree gave. We emit
+// pairs in the order they would be consed and reverse once at the end.
+//
+// Example: "item" over "description" over a text t, from id 2, gives
+//   2 item / 3 or / {4 description / 5 t} , 6 t
+// with SumDelCost [(6, 5)] and mapping (2 item)(3 or)(4 description)(6 t)(5 t).
+// Recursion follows the pattern's depth, which a person wrote; it is guarded.
+#include "query/ExtendQuery.hpp"
+
+#include <algorithm>
+#include <iostream>
+#include <ostream>
+
+#include "platform/FatalError.hpp"
+#include "xml/TextForm.hpp"
+
+namespace vorn::query {
+
+namespace {
+
+using xml::ELNode;
+using xml::TXNode;
+using xml::Tree;
+
+// The cost of deleting a query node.
+constexpr int kDelCost = 5;
+// Deepest pattern we walk; deeper patterns fail cleanly instead of
+// exhausting the stack.
+constexpr int kMaxDepth = 2000;
+
+void checkDepth(int depth) {
+  if (depth > kMaxDepth) throw FatalError("Attention: the query pattern is nested too deeply");
+}
+
+bool isBooleanName(const std::string& name) {
+  return name == "and" || name == "or" || name == "xor";
+}
+
+Tree idElement(int id, std::vector<Tree> children = {}) {
+  return Tree(ELNode{std::to_string(id), {}}, std::move(children));
+}
+Tree idText(int id) { return Tree(TXNode{std::to_string(id)}); }
+
+void appendAll(VarList& into, const VarList& from) { into.insert(into.end(), from.begin(), from.end()); }
+
+// ---- numbering ----
+
+VisitedQuery visitAt(const Tree& t, int n, int depth);
+
+VisitedList visitMapAt(const std::vector<Tree>& list, int n, int depth) {
+  VisitedList r;
+  r.nextId = n;
+  for (const Tree& t : list) {
+    VisitedQuery v = visitAt(t, r.nextId, depth);
+    r.trees.push_back(std::move(v.tree));
+    r.mapping.insert(r.mapping.end(), v.mapping.begin(), v.mapping.end());
+    appendAll(r.variables, v.variables);
+    appendAll(r.searchTypes, v.searchTypes);
+    r.nextId = v.lastId + 1;
+  }
+  return r;
+}
+
+VisitedQuery visitAt(const Tree& t, int n, int depth) {
+  checkDepth(depth);
+  const std::string id = std::to_string(n);
+  if (const auto* tx = std::get_if<TXNode>(&t.label())) {
+    if (!t.children().empty())
+      throw FatalError::unhandled("ExtendQuery:(145,0)-(162,54)|function visitQuery");
+    return VisitedQuery{idText(n), {{id, tx->text}}, {}, {}, n};
+  }
+  const auto* el = std::get_if<ELNode>(&t.label());
+  if (!el) throw FatalError::unhandled("ExtendQuery:(145,0)-(162,54)|function visitQuery");
+  if (el->attributes.empty() && isBooleanName(el->name)) {
+    VisitedList sons = visitMapAt(t.children(), n + 1, depth + 1);
+    VisitedQuery r{idElement(n, std::move(sons.trees)), {{id, el->name}}, std::move(sons.variables),
+                   std::move(sons.searchTypes), sons.nextId - 1};
+    r.mapping.insert(r.mapping.end(), sons.mapping.begin(), sons.mapping.end());
+    return r;
+  }
+  if (t.children().empty()) {
+    auto [vars, types] = getVarandType(id, el->attributes, {}, {}, 0);
+    return VisitedQuery{idElement(n), {{id, el->name}}, std::move(vars), std::move(types), n};
+  }
+  VisitedQuery c = visitAt(t.children().front(), n + 1, depth + 1);
+  auto [vars, types] = getVarandType(id, el->attributes, std::move(c.variables),
+                                     std::move(c.searchTypes), 0);
+  VisitedQuery r{idElement(n, {std::move(c.tree)}), {{id, el->name}}, std::move(vars),
+                 std::move(types), c.lastId};
+  r.mapping.insert(r.mapping.end(), c.mapping.begin(), c.mapping.end());
+  return r;
+}
+
+// ---- extension ----
+
+// The walk's state: the mapping and SumDelCost pairs in the order in which
+// they are consed (reversed at the end).
+struct Emitted {
+  QueryMapping mapping;
+  SumDelCost sdc;
+};
+
+// What one extended subtree gives besides the emitted pairs.
+struct Extended {
+  Tree tree;
+  VarList variables;
+  SearchTypes searchTypes;
+  int lastId = 0;
+};
+
+void emitSDC(Emitted& e, int id, int cost) {
+  if (cost != 0) e.sdc.emplace_back(std::to_string(id), cost);
+}
+
+Extended extendAux(const Tree& t, Emitted& e, int n, int c, int depth);
+
+// The first child of the root and the child of every kept copy.
+Extended verifyDepth(const Tree& y, Emitted& e, int n, int depth) {
+  checkDepth(depth);
+  if (std::holds_alternative<ELNode>(y.label())) return extendAux(y, e, n, 0, depth);
+  if (const auto* tx = std::get_if<TXNode>(&y.label()); tx && y.children().empty()) {
+    e.mapping.emplace_back(std::to_string(n), tx->text);
+    return Extended{idText(n), {}, {}, n};
+  }
+  throw FatalError::unhandled("ExtendQuery:(92,43)-(94,159)|case");
+}
+
+Extended extendAux(const Tree& t, Emitted& e, int n, int c, int depth) {
+  checkDepth(depth);
+  const std::string id = std::to_string(n);
+  if (const auto* tx = std::get_if<TXNode>(&t.label())) {
+    if (!t.children().empty()) throw FatalError::unhandled("ExtendQuery:(45,46)-(67,186)|case");
+    e.mapping.emplace_back(id, tx->text);
+    emitSDC(e, n, c);
+    return Extended{idText(n), {}, {}, n};
+  }
+  const auto* el = std::get_if<ELNode>(&t.label());
+  if (!el) throw FatalError::unhandled("ExtendQuery:(45,46)-(67,186)|case");
+
+  if (isBooleanName(el->name)) {
+    // A group: its sons are extended one by one with the group's cost.
+    Extended r;
+    std::vector<Tree> sons;
+    int next = n + 1;
+    for (const Tree& son : t.children()) {
+      Extended s = extendAux(son, e, next, c, depth + 1);
+      sons.push_back(std::move(s.tree));
+      appendAll(r.variables, s.variables);
+      appendAll(r.searchTypes, s.searchTypes);
+      next = s.lastId + 1;
+    }
+    e.mapping.emplace_back(id, el->name);
+    emitSDC(e, n, c);
+    r.tree = idElement(n, std::move(sons));
+    r.lastId = next - 1;
+    return r;
+  }
+
+  if (t.children().empty()) {
+    e.mapping.emplace_back(id, el->name);
+    emitSDC(e, n, c);
+    auto [vars, types] = getVarandType(id, el->attributes, {}, {}, 0);
+    return Extended{idElement(n), std::move(vars), std::move(types), n};
+  }
+
+  // The rewrite: or-node n over the kept copy n + 1 and the deletion
+  // alternative, both complete extensions of the first child.
+  const Tree& y = t.children().front();
+  Extended kept = verifyDepth(y, e, n + 2, depth + 1);
+  Extended deleted = extendAux(y, e, kept.lastId + 1, kDelCost, depth + 1);
+  const std::string keptId = std::to_string(n + 1);
+  e.mapping.emplace_back(keptId, el->name);
+  e.mapping.emplace_back(id, "or");
+  emitSDC(e, n, c);
+
+  VarList vars = std::move(kept.variables);
+  appendAll(vars, markDuplicate(std::move(deleted.variables)));
+  SearchTypes types = std::move(kept.searchTypes);
+  appendAll(types, deleted.searchTypes);
+  auto [v, ty] = getVarandType(keptId, el->attributes, std::move(vars), std::move(types), 0);
+
+  Tree orNode = idElement(n, {idElement(n + 1, {std::move(kept.tree)}), std::move(deleted.tree)});
+  return Extended{std::move(orNode), std::move(v), std::move(ty), deleted.lastId};
+}
+
+[[noreturn]] void multipleVariable(const std::string& id) {
+  throw FatalError("Multiple variable at node \"" + id + "\"");
+}
+
+}  // namespace
+
+std::pair<VarList, SearchTypes> getVarandType(const std::string& id,
+                                              const xml::Attributes& attributes,
+                                              VarList variables, SearchTypes searchTypes,
+                                              int varCount) {
+  if (attributes.size() > 2) multipleVariable(id);
+  VarList ownVars;
+  SearchTypes ownTypes;
+  for (const auto& [name, value] : attributes) {
+    if (name == "type") {
+      ownTypes.emplace_back(id, value);
+    } else if (name == "var") {
+      ownVars.emplace_back(id, value);
+      ++varCount;
+    } else {
+      throw FatalError::unhandled("ExtendQuery:(196,0)-(206,75)|function getVarandType");
+    }
+  }
+  if (varCount >= 2) multipleVariable(id);
+  // Each entry was put in front of the lists in attribute order.
+  std::reverse(ownVars.begin(), ownVars.end());
+  std::reverse(ownTypes.begin(), ownTypes.end());
+  appendAll(ownVars, variables);
+  appendAll(ownTypes, searchTypes);
+  return {std::move(ownVars), std::move(ownTypes)};
+}
+
+VisitedQuery visitQuery(const xml::Tree& pattern, int firstId) { return visitAt(pattern, firstId, 0); }
+
+VisitedList visitMap(const std::vector<xml::Tree>& siblings, int firstId) {
+  return visitMapAt(siblings, firstId, 0);
+}
+
+ExtendedQuery extendQuery(const xml::Tree& pattern, int firstId) {
+  const int n = firstId;
+  const std::string id = std::to_string(n);
+  if (const auto* tx = std::get_if<TXNode>(&pattern.label()); tx && pattern.children().empty())
+    return ExtendedQuery{idText(n), {{id, tx->text}}, {}, {}, {}, n};
+  const auto* el = std::get_if<ELNode>(&pattern.label());
+  if (!el) throw FatalError::unhandled("ExtendQuery:(30,0)-(42,107)|function extendQuery");
+
+  if (pattern.children().empty()) {
+    auto [vars, types] = getVarandType(id, el->attributes, {}, {}, 0);
+    return ExtendedQuery{idElement(n), {{id, el->name}}, {}, std::move(vars), std::move(types), n};
+  }
+  Emitted e;
+  Extended r = verifyDepth(pattern.children().front(), e, n + 1, 1);
+  e.mapping.emplace_back(id, el->name);
+  std::reverse(e.mapping.begin(), e.mapping.end());
+  std::reverse(e.sdc.begin(), e.sdc.end());
+  auto [vars, types] = getVarandType(id, el->attributes, std::move(r.variables),
+                                     std::move(r.searchTypes), 0);
+  return ExtendedQuery{idElement(n, {std::move(r.tree)}), std::move(e.mapping), std::move(e.sdc),
+                       std::move(vars), std::move(types), r.lastId};
+}
+
+VarList markDuplicate(VarList variables) {
+  for (auto& [id, name] : variables) {
+    if (name.empty()) throw FatalError::unhandled("ExtendQuery:(213,0)-(219,21)|function markDuplicate");
+    if (name.size() == 1) name.insert(name.begin(), 'C');
+  }
+  return variables;
+}
+
+SumDelCost addSDC(int id, int cost, SumDelCost sdc) {
+  if (cost == 0) return sdc;
+  sdc.insert(sdc.begin(), {std::to_string(id), cost});
+  return sdc;
+}
+
+int getSDC(std::string_view id, const SumDelCost& sdc) {
+  for (const auto& [k, cost] : sdc)
+    if (k == id) return cost;
+  return 0;
+}
+
+std::pair<std::vector<xml::Tree>, std::vector<xml::Tree>> divideArgs(
+    const std::vector<xml::Tree>& trees) {
+  std::pair<std::vector<Tree>, std::vector<Tree>> r;
+  for (const Tree& t : trees) {
+    const bool element = std::holds_alternative<ELNode>(t.label());
+    if (!element && !std::holds_alternative<TXNode>(t.label()))
+      throw FatalError::unhandled("ExtendQuery:(225,0)-(230,47)|function divideArgs");
+    if (element && !t.children().empty())
+      r.first.push_back(t);
+    else
+      r.second.push_back(t);
+  }
+  return r;
+}
+
+// ---- debug views ----
+
+void viewM1(const std::pair<std::string, std::string>& pair, std::ostream& out) {
+  out << '(' << pair.first << ", " << pair.second << ") ";
+}
+
+void viewSDC(const std::pair<std::string, int>& entry, std::ostream& out) {
+  out << '(' << entry.first << ", " << entry.second << ") ";
+}
+
+void viewSDC(const std::pair<std::string, std::string>& entry, std::ostream& out) {
+  out << '(' << entry.first << ", " << xml::textform::quoted(entry.second) << ") ";
+}
+
+namespace {
+
+template <class SDC>
+void viewAllOf(const xml::Tree& tree, const QueryMapping& mapping, const SDC& sdc,
+               const VarList& variables, const SearchTypes& searchTypes, int lastId,
+               std::ostream& out) {
+  out << xml::show(tree) << "\nMapping:\n";
+  for (const auto& p : mapping) viewM1(p, out);
+  out << '\n' << "SumDelCost:\n";
+  for (const auto& p : sdc) viewSDC(p, out);
+  out << '\n' << "Variables:\n";
+  for (const auto& p : variables) viewM1(p, out);
+  out << '\n' << "\n\n" << "Search type:\n";
+  for (const auto& p : searchTypes) viewM1(p, out);
+  out << '\n' << lastId << '\n';
+}
+
+}  // namespace
+
+void viewAll(const xml::Tree& tree, const QueryMapping& mapping, const SumDelCost& sdc,
+             const VarList& variables, const SearchTypes& searchTypes, int lastId,
+             std::ostream& out) {
+  viewAllOf(tree, mapping, sdc, variables, searchTypes, lastId, out);
+}
+
+void viewAll(const xml::Tree& tree, const QueryMapping& mapping,
+             const std::vector<std::pair<std::string, std::string>>& sdc,
+             const VarList& variables, const SearchTypes& searchTypes, int lastId,
+             std::ostream& out) {
+  viewAllOf(tree, mapping, sdc, variables, searchTypes, lastId, out);
+}
+
+void viewVisitedQuery(const xml::Tree& pattern, int firstId, std::ostream& out) {
+  const VisitedQuery v = visitQuery(pattern, firstId);
+  const std::vector<std::pair<std::string, std::string>> sdc{{"2", "5"}};
+  viewAll(v.tree, v.mapping, sdc, v.variables, v.searchTypes, v.lastId, out);
+}
+void viewVisitedQuery(const xml::Tree& pattern, int firstId) {
+  viewVisitedQuery(pattern, firstId, std::cout);
+}
+
+void viewExtendedQuery(const xml::Tree& pattern, int firstId, std::ostream& out) {
+  const ExtendedQuery x = extendQuery(pattern, firstId);
+  viewAll(x.tree, x.mapping, x.sumDelCost, x.variables, x.searchTypes, x.lastId, out);
+}
+void viewExtendedQuery(const xml::Tree& pattern, int firstId) {
+  viewExtendedQuery(pattern, firstId, std::cout);
+}
+
+}  // namespace vorn::query
