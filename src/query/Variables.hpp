@@ -1,0 +1,128 @@
+// Variables of a query: binding pattern variables to document content,
+// putting the bindings in query-node order, grafting them into answers, and
+// the per-answer driver `manageVariables` that applies variables and
+// conditions to the answers of one query.
+//
+// Conventions of the labels read here: a data-tree label is "name^pre", an
+// answer label "name^id^pre", a bound tree of a negative filter carries
+// "name^0^pre". Ids and preorder numbers are decimal texts compared as
+// integers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "index/MyParser.hpp"
+#include "xml/XML.hpp"
+
+namespace vorn::query {
+
+using xml::Tree;
+
+// A pattern variable bound to document content, for one answer.
+struct VarBinding {
+  std::string name;         // variable name as varName gives it ("X")
+  std::string id;           // query node id of the variable's pattern node, decimal
+  std::vector<Tree> trees;  // the bound trees, never empty when made by findVars
+  friend bool operator==(const VarBinding&, const VarBinding&) = default;
+};
+
+// A binding without its name: content to graft at, or remove below, the
+// answer node that matched the query node `id`.
+struct Association {
+  std::string id;           // query node id, decimal
+  std::vector<Tree> trees;  // content bound to that node
+  friend bool operator==(const Association&, const Association&) = default;
+};
+
+// One query variable: (query node id as decimal text, variable name).
+using Variable = std::pair<std::string, std::string>;
+
+// The conditions of a query; defined in query/Conditions.hpp (include it to
+// build one).
+struct ConditionSet;
+
+// Filter polarity: 1 for a positive filter ("P"), 0 for a negative one ("N").
+inline constexpr int positivePolarity = 1;
+inline constexpr int negativePolarity = 0;
+
+// ---- Driver ---------------------------------------------------------------
+
+// Applies the variables and conditions of one query to its answers.
+//   answers:   the answers, roots already marked ("and^1^0", ...);
+//   variables: (id, name) pairs ascending by id;
+//   document:  the numbered data tree;
+//   polarity:  1 positive, 0 negative.
+// Positive: one record per surviving answer, its first five fields copied,
+// its tree rebuilt with plain labels and bound content grafted in.
+// Negative: exactly one record {1, 0, 0, 0, 0, remaining document} whose
+// tree still carries data-tree labels.
+// Throws FatalError for a missing expression-condition variable, "Parse
+// error", "no var" and unreadable numbers, as the condition checks report.
+std::vector<index::NodePos> manageVariables(const std::vector<index::NodePos>& answers,
+                                            const std::vector<Variable>& variables,
+                                            const Tree& document, const ConditionSet& conditions,
+                                            int polarity);
+
+// ---- Binding collection ---------------------------------------------------
+
+// The bindings made while walking one answer tree, and the variables that
+// the walk neither bound nor dropped.
+struct FoundVars {
+  std::vector<VarBinding> bindings;  // in walk order
+  std::vector<Variable> leftover;    // variables not yet met
+};
+FoundVars findVars(const Tree& document, int polarity, const std::vector<Variable>& variables,
+                   const Tree& answer);
+
+// A variable's binding name: a one-character name as it is, a longer one
+// without its first character ("CX" -> "X").
+std::string varName(const Variable& variable);
+
+// Plain (resp. marked) copies of the document sons that no answer son matched.
+std::vector<Tree> calcAssociations(const std::vector<Tree>& documentSons,
+                                   const std::vector<Tree>& answerSons);
+std::vector<Tree> calcAssocForNegativeQueries(const std::vector<Tree>& documentSons,
+                                              const std::vector<Tree>& answerSons);
+
+// ---- Ordering and checks --------------------------------------------------
+
+// Ascending by id (read as integers); of bindings with equal ids only the
+// first in the input survives.
+std::vector<VarBinding> orderAssoc(const std::vector<VarBinding>& bindings);
+// True when some required variable has no binding (isNotVarInAssoc).
+bool verifyAllAssoc(const std::vector<std::string>& required,
+                    const std::vector<VarBinding>& bindings);
+// True when no binding stands for the name (its own name, or a two-character
+// name ending in it).
+bool isNotVarInAssoc(std::string_view name, const std::vector<VarBinding>& bindings);
+// Bindings without their names, same number and order.
+std::vector<Association> clear(const std::vector<VarBinding>& bindings);
+// True when a's id is smaller than b's, as integers.
+bool ltAss(const VarBinding& a, const VarBinding& b);
+// Debug text of one association: "assoc:\n<id>\n<first tree>\n\n".
+std::string viewAssoc(const Association& association);
+
+// The children of the element numbered `number` in a numbered document tree;
+// empty when no element has that number.
+std::vector<Tree> findSons(const Tree& tree, std::int64_t number);
+std::vector<Tree> findSonsAux(const std::vector<Tree>& trees, std::int64_t number);
+
+// Marks a data-tree label as bound content of a negative filter: the first
+// "^" becomes "^0^" ("b^7" -> "b^0^7"); a text without "^" is unchanged.
+std::string addS(std::string_view label);
+// addS on every label of a tree.
+Tree addDelim(const Tree& tree);
+
+// ---- Answer rebuilding ----------------------------------------------------
+
+// Cuts every label to its first component and grafts each association's
+// trees before the children of the node that matched its query node.
+// Returns the tree and the associations neither consumed nor dropped.
+std::pair<Tree, std::vector<Association>> buildNewEmbedd(const std::vector<Association>& associations,
+                                                         const Tree& tree);
+
+}  // namespace vorn::query
