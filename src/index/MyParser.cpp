@@ -1,0 +1,133 @@
+// The document index records, index and mapping handles, and the lookups.
+// Tests: tests/index/MyParserTest.cpp
+#include "index/MyParser.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <unordered_map>
+
+#include "index/MyParserDetail.hpp"
+
+namespace vorn::index {
+
+using detail::IndexData;
+using detail::MappingData;
+
+// ---- Index and Mapping handles ---------------------------------------------
+
+namespace {
+const IndexData& emptyIndexData() {
+  static const IndexData d;
+  return d;
+}
+const MappingData& emptyMappingData() {
+  static const MappingData d;
+  return d;
+}
+}  // namespace
+
+Index::Index() = default;
+
+Index::Index(std::vector<IndexEntry> entries) {
+  IndexData d;
+  d.entries = std::move(entries);
+  d.reindex();
+  source_ = std::make_shared<detail::ReadyIndex>(std::move(d));
+}
+
+Index::Index(std::shared_ptr<const detail::IndexSource> source) : source_(std::move(source)) {}
+
+const IndexData& Index::data() const { return source_ ? source_->data() : emptyIndexData(); }
+const std::vector<IndexEntry>& Index::entries() const { return data().entries; }
+const IndexEntry* Index::find(std::string_view key) const { return data().find(key); }
+
+Mapping::Mapping() = default;
+
+Mapping::Mapping(std::vector<std::pair<std::int32_t, std::string>> pairs) {
+  MappingData d;
+  d.pairs = std::move(pairs);
+  d.reindex();
+  source_ = std::make_shared<detail::ReadyMapping>(std::move(d));
+}
+
+Mapping::Mapping(std::shared_ptr<const detail::MappingSource> source) : source_(std::move(source)) {}
+
+const MappingData& Mapping::data() const { return source_ ? source_->data() : emptyMappingData(); }
+const std::string* Mapping::find(std::int32_t pre) const { return data().find(pre); }
+const std::vector<std::pair<std::int32_t, std::string>>& Mapping::pairs() const { return data().pairs; }
+
+// ---- Small operations ------------------------------------------------------
+
+std::string deleteBlanc(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n' || c == '\t') {
+      out.append(text.data() + from, i - from);
+      from = i + 1;
+    }
+  }
+  out.append(text.data() + from, text.size() - from);
+  return out;
+}
+
+bool allBlancs(std::string_view text) {
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\n') return false;
+  return true;
+}
+
+void insertInOrder(const NodePos& record, std::vector<NodePos>& list) {
+  auto at = std::upper_bound(list.begin(), list.end(), record.pre,
+                             [](std::int32_t p, const NodePos& r) { return p < r.pre; });
+  list.insert(at, record);
+}
+
+std::vector<NodePos> quickSort(const std::vector<NodePos>& list) {
+  // Stable by number, then the first record of each number.
+  std::vector<NodePos> out(list);
+  std::stable_sort(out.begin(), out.end(), [](const NodePos& a, const NodePos& b) { return a.pre < b.pre; });
+  auto end = std::unique(out.begin(), out.end(), [](const NodePos& a, const NodePos& b) { return a.pre == b.pre; });
+  out.erase(end, out.end());
+  return out;
+}
+
+std::vector<NodePos> sortPos(const std::vector<NodePos>& first, const std::vector<NodePos>& second) {
+  if (first.empty()) return second;
+  if (second.empty()) return first;
+  std::vector<NodePos> out;
+  out.reserve(first.size() + second.size());
+  std::size_t i = 0, j = 0;
+  while (i < first.size() && j < second.size()) {
+    if (first[i].pre < second[j].pre)
+      out.push_back(first[i++]);
+    else
+      out.push_back(second[j++]);
+  }
+  out.insert(out.end(), first.begin() + static_cast<std::ptrdiff_t>(i), first.end());
+  out.insert(out.end(), second.begin() + static_cast<std::ptrdiff_t>(j), second.end());
+  return out;
+}
+
+std::vector<NodePos> getRef(const Index& index, std::string_view tag, std::string_view kind) {
+  const bool exact = kind == "E";
+  const bool both = kind == "N";
+  // The index is worked out even for a kind that finds nothing: looking a
+  // tag up reads the entries first.
+  const IndexEntry* e = index.find(tag);
+  if (!e || (!exact && !both)) return {};
+  if (exact) return e->exact;
+  return sortPos(e->exact, e->synonyms);
+}
+
+void getMapNameFailure() { throw FatalError::unhandled("./MyParser:(74,0)-(77,24)|function getMapName"); }
+
+const std::string& getMapName(const Mapping& mapping, std::int32_t pre) {
+  if (const std::string* s = mapping.find(pre)) return *s;
+  getMapNameFailure();
+}
+
+}  // namespace vorn::index

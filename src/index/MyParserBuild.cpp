@@ -1,0 +1,343 @@
+// The numbering walk, the synonym merge and the entry parseText of the
+// document index. Tests: tests/index/MyParserTest.cpp
+//
+// The walk reads the event stream once, front to back, with an explicit
+// stack of open elements (no recursion per element). Each numbered node gets
+// its record (preorder number, level, last number of its subtree) and is
+// recorded in postorder: a text when it is met, an attribute after its value
+// text, an element after its attributes and content. Keys of both indexes
+// keep their first-recorded order (a vector beside a hash map); exact lists
+// are appended in recording order and stably sorted by preorder number at the
+// end, which gives the same lists as inserting each record after every record
+// with a number not greater than its own.
+//
+// The synonym merge: every recorded element and attribute name is a key of
+// the element index, and a class holds at most two labels, so the records of
+// a key's class under other names are exactly the exact list of the other
+// label of its class. The merge gives each key that list with renaming cost
+// 2 added. Its class-code lookups (which fail for a name outside the
+// vocabulary) run at the first use of the merged element index.
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <unordered_map>
+
+#include "index/MyParserDetail.hpp"
+#include "xml/XMLParse.hpp"
+
+namespace vorn::index {
+
+// ---- Recording and the numbering walk --------------------------------------
+
+namespace {
+
+// An index under construction: keys in first-filed order.
+class IndexBuilder {
+ public:
+  void addRef(std::string_view key, NodePos record) {
+    auto it = byKey_.find(key);
+    std::size_t i;
+    if (it == byKey_.end()) {
+      i = entries_.size();
+      entries_.push_back(IndexEntry{std::string(key), {}, {}});
+      byKey_.emplace(std::string(key), i);
+      sorted_.push_back(true);
+    } else {
+      i = it->second;
+    }
+    auto& list = entries_[i].exact;
+    if (!list.empty() && list.back().pre > record.pre) sorted_[i] = false;
+    list.push_back(std::move(record));
+  }
+
+  IndexData finish() {
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      if (!sorted_[i])
+        std::stable_sort(entries_[i].exact.begin(), entries_[i].exact.end(),
+                         [](const NodePos& a, const NodePos& b) { return a.pre < b.pre; });
+    IndexData d;
+    d.entries = std::move(entries_);
+    d.byKey = std::move(byKey_);
+    return d;
+  }
+
+ private:
+  std::vector<IndexEntry> entries_;
+  std::unordered_map<std::string, std::size_t, detail::StringHash, std::equal_to<>> byKey_;
+  std::vector<bool> sorted_;
+};
+
+}  // namespace
+
+// What the walk of one document gives.
+struct WalkOutcome {
+  IndexData elementIndex;   // synonym lists empty
+  IndexData textIndex;
+  MappingData mapping;
+  // The first top-level tree, once it was complete.
+  std::optional<xml::Tree> firstTree;
+  bool anyEvent = false;          // the event list was not empty
+  std::exception_ptr failure;     // the walk's failure, if it met one
+};
+
+namespace {
+
+const xml::Tree& placeholderTree() {
+  static const xml::Tree t = xml::elTree("empty");
+  return t;
+}
+
+class Walker {
+ public:
+  // One event; false when the walk stops (a surplus end tag at the top).
+  bool event(const xml::XMLEvent& ev) {
+    out_.anyEvent = true;
+    switch (ev.index()) {
+      case 0: {
+        const auto& s = std::get<xml::StartEvent>(ev);
+        start(s.name, s.attributes);
+        return true;
+      }
+      case 1: {
+        const auto& s = std::get<xml::EmptyEvent>(ev);
+        start(s.name, s.attributes);
+        end();
+        return true;
+      }
+      case 2:
+        return end();
+      case 3:
+        text(std::get<xml::TextEvent>(ev).text);
+        return true;
+      default:
+        throw FatalError::unhandled("./MyParser:(148,50)-(168,176)|case");
+    }
+  }
+
+  WalkOutcome finish() {
+    while (!stack_.empty()) end();
+    for (auto& p : recorded_) out_.mapping.pairs.emplace_back(p.first, std::move(p.second));
+    std::reverse(out_.mapping.pairs.begin(), out_.mapping.pairs.end());
+    recorded_.clear();
+    out_.mapping.reindex();
+    out_.elementIndex = el_.finish();
+    out_.textIndex = tx_.finish();
+    return std::move(out_);
+  }
+
+  WalkOutcome& outcome() { return out_; }
+
+ private:
+  struct Frame {
+    std::int32_t pre;
+    std::string name;
+    std::vector<xml::Tree> children;
+    bool buildTree;  // inside the first top-level tree
+  };
+
+  std::int32_t level() const { return static_cast<std::int32_t>(stack_.size()) * 2; }
+  // Whether a node met now belongs to the first top-level tree; the first
+  // top-level node claims it.
+  bool claimTree() {
+    if (!stack_.empty()) return stack_.back().buildTree;
+    if (treeStarted_) return false;
+    treeStarted_ = true;
+    return true;
+  }
+
+  // Hangs a finished tree of the first top-level tree below its parent, or
+  // completes the data tree.
+  void addTree(xml::Tree t) {
+    if (!stack_.empty())
+      stack_.back().children.push_back(std::move(t));
+    else
+      out_.firstTree = std::move(t);
+  }
+
+  static std::string numbered(std::string_view label, std::int32_t p) {
+    std::string s;
+    s.reserve(label.size() + 12);
+    s.append(label);
+    s.push_back('^');
+    s.append(std::to_string(p));
+    return s;
+  }
+
+  // Records a text node (flag 0); a text that begins with "@" is filed like
+  // an attribute child named by the rest.
+  void recordText(const std::string& textValue, std::int32_t p, std::int32_t lvl, const xml::Tree& node) {
+    NodePos r{p, lvl, p, 0, 0, node};
+    if (!textValue.empty() && textValue[0] == '@')
+      el_.addRef(std::string_view(textValue).substr(1), std::move(r));
+    else
+      tx_.addRef(textValue, std::move(r));
+    recorded_.emplace_back(p, textValue);
+  }
+
+  void recordName(std::string_view key, std::string label, NodePos r) {
+    const std::int32_t p = r.pre;
+    el_.addRef(key, std::move(r));
+    recorded_.emplace_back(p, std::move(label));
+  }
+
+  void text(const std::string& t) {
+    if (allBlancs(t)) return;
+    const std::int32_t p = ++counter_;
+    const bool build = claimTree();
+    recordText(t, p, level(), xml::txTree(t));
+    if (build) addTree(xml::txTree(numbered(t, p)));
+  }
+
+  void start(const std::string& name, const xml::EventAttributes& attrs) {
+    const std::int32_t p = ++counter_;
+    const bool build = claimTree();
+    stack_.push_back(Frame{p, name, {}, build});
+    const std::int32_t attLevel = level();
+    for (const auto& a : attrs) {
+      const std::int32_t ap = ++counter_;
+      std::string value = a.value();
+      std::vector<xml::Tree> kids;
+      if (!allBlancs(value)) {
+        const std::int32_t vp = ++counter_;
+        recordText(value, vp, attLevel + 2, xml::txTree(value));
+        if (build) kids.push_back(xml::txTree(numbered(value, vp)));
+      }
+      std::string label = "@" + a.name;
+      recordName(a.name, label, NodePos{ap, attLevel, counter_, 0, 0, xml::elTree(label)});
+      if (build) stack_.back().children.push_back(xml::elTree(numbered(label, ap), std::move(kids)));
+    }
+  }
+
+  bool end() {
+    if (stack_.empty()) return false;
+    Frame f = std::move(stack_.back());
+    stack_.pop_back();
+    recordName(f.name, f.name, NodePos{f.pre, level(), counter_, 0, 0, xml::elTree(f.name)});
+    if (f.buildTree) addTree(xml::elTree(numbered(f.name, f.pre), std::move(f.children)));
+    return true;
+  }
+
+  WalkOutcome out_;
+  IndexBuilder el_;
+  IndexBuilder tx_;
+  std::vector<std::pair<std::int32_t, std::string>> recorded_;  // recording order
+  std::vector<Frame> stack_;
+  std::int32_t counter_ = 0;
+  bool treeStarted_ = false;
+};
+
+}  // namespace
+
+// Walks the events as far as the walk goes. A failure (a rejected event, or
+// one the parser throws while producing an event or attribute value) stops
+// the walk and is kept in the outcome.
+WalkOutcome walkEvents(xml::EventStream& events) {
+  Walker w;
+  try {
+    while (auto ev = events.next())
+      if (!w.event(*ev)) break;
+  } catch (...) {
+    w.outcome().failure = std::current_exception();
+  }
+  if (w.outcome().failure) {
+    WalkOutcome& o = w.outcome();
+    WalkOutcome failed;
+    failed.firstTree = std::move(o.firstTree);
+    failed.anyEvent = true;
+    failed.failure = o.failure;
+    return failed;
+  }
+  return w.finish();
+}
+
+// The merged element index: every key gets the exact records of the other
+// label of its class, renaming cost 2 added. Fails with the class-table
+// failure when any key is outside the vocabulary.
+IndexData mergeIndexData(IndexData el) {
+  for (const auto& e : el.entries) (void)className(e.key);
+  for (auto& e : el.entries) {
+    const std::string* other = otherLabelOfClass(e.key);
+    if (!other) continue;
+    const IndexEntry* o = el.find(*other);
+    if (!o) continue;
+    const std::int32_t add = classOfSyn(e.key).back().second;
+    e.synonyms.reserve(o->exact.size());
+    for (const auto& r : o->exact) {
+      NodePos s = r;
+      s.renCost += add;
+      e.synonyms.push_back(std::move(s));
+    }
+  }
+  return el;
+}
+
+// ---- parseText --------------------------------------------------------------
+
+namespace {
+
+struct DocumentState {
+  explicit DocumentState(std::string t)
+      : text(std::move(t)),
+        walk([this] {
+          std::string cleaned = deleteBlanc(text);
+          text.clear();
+          text.shrink_to_fit();
+          xml::EventStream events = xml::parseDocument(std::move(cleaned));
+          return std::make_shared<WalkOutcome>(walkEvents(events));
+        }) {}
+
+  // The outcome of the walk; rethrows its failure.
+  WalkOutcome& walked() const {
+    WalkOutcome& o = *walk.get();
+    if (o.failure) std::rethrow_exception(o.failure);
+    return o;
+  }
+
+  std::string text;
+  Lazy<std::shared_ptr<WalkOutcome>> walk;
+};
+
+class MergedIndexSource final : public detail::IndexSource {
+ public:
+  explicit MergedIndexSource(std::shared_ptr<DocumentState> s)
+      : merged_([s] { return mergeIndexData(std::move(s->walked().elementIndex)); }) {}
+  const IndexData& data() const override { return merged_.get(); }
+ private:
+  Lazy<IndexData> merged_;
+};
+
+class TextIndexSource final : public detail::IndexSource {
+ public:
+  explicit TextIndexSource(std::shared_ptr<DocumentState> s) : s_(std::move(s)) {}
+  const IndexData& data() const override { return s_->walked().textIndex; }
+ private:
+  std::shared_ptr<DocumentState> s_;
+};
+
+class DocMappingSource final : public detail::MappingSource {
+ public:
+  explicit DocMappingSource(std::shared_ptr<DocumentState> s) : s_(std::move(s)) {}
+  const MappingData& data() const override { return s_->walked().mapping; }
+ private:
+  std::shared_ptr<DocumentState> s_;
+};
+
+}  // namespace
+
+ParsedText parseText(std::string text) {
+  auto state = std::make_shared<DocumentState>(std::move(text));
+  ParsedText out;
+  out.elementIndex = Index(std::make_shared<MergedIndexSource>(state));
+  out.textIndex = Index(std::make_shared<TextIndexSource>(state));
+  out.mapping = Mapping(std::make_shared<DocMappingSource>(state));
+  out.dataTree = std::make_shared<const Lazy<xml::Tree>>([state]() -> xml::Tree {
+    const WalkOutcome& o = *state->walk.get();
+    if (o.firstTree) return *o.firstTree;
+    if (o.failure) std::rethrow_exception(o.failure);
+    if (!o.anyEvent) return placeholderTree();
+    throw FatalError("the document gives no data tree: no element or text before its first end tag");
+  });
+  return out;
+}
+
+}  // namespace vorn::index
