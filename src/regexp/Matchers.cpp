@@ -1,0 +1,2 @@
+// Character matchers, flags; tests: tests/regexp/EngineMatchersTest.cpp.
+#include "regexp/Matchers.hpp"

@@ -1,0 +1,157 @@
+// The front door of the regular-expression library: search results and
+// their readers, the searches over texts and element lists, and the
+// substitutions. Tests: tests/regexp/EngineSearchTest.cpp,
+// tests/regexp/EngineSubstTest.cpp.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "regexp/FiniteMap.hpp"
+#include "regexp/MakeNFA.hpp"
+#include "regexp/Matchers.hpp"
+
+namespace vorn::regexp {
+
+// One match: sub-expression texts (names in order of first recording), the
+// input before the match, the match, and the input after it.
+template <class E>
+struct MatchRecord {
+  FiniteMap<std::string, std::vector<E>> subexps;  // name -> matched elements
+  std::vector<E> before;                           // skipped before the match
+  std::vector<E> match;                            // the match itself
+  std::vector<E> after;                            // the input after it
+};
+
+// Outcome of a search.
+template <class E>
+class MatchResult {
+ public:
+  enum class Kind {
+    ILLEGAL,  // the expression did not parse
+    NOTHING,  // it parsed and matched nowhere
+    JUST,     // it matched: record()
+  };
+  static MatchResult illegal() { return MatchResult(Kind::ILLEGAL, std::nullopt); }
+  static MatchResult nothing() { return MatchResult(Kind::NOTHING, std::nullopt); }
+  static MatchResult just(MatchRecord<E> r) { return MatchResult(Kind::JUST, std::move(r)); }
+
+  Kind kind() const { return kind_; }
+  // The record of a JUST result (only then).
+  const MatchRecord<E>& record() const { return *record_; }
+
+ private:
+  MatchResult(Kind k, std::optional<MatchRecord<E>> r) : kind_(k), record_(std::move(r)) {}
+  Kind kind_;
+  std::optional<MatchRecord<E>> record_;
+};
+
+template <class E> MatchResult<E> JUST(MatchRecord<E> r) { return MatchResult<E>::just(std::move(r)); }
+
+using MatchResultS = MatchResult<char32_t>;
+
+// ---------------------------------------------------------------------------
+// Readers, for any element type (empty sequences unless JUST).
+
+template <class E> std::vector<E> wholeMatch(const MatchResult<E>& r) {
+  return r.kind() == MatchResult<E>::Kind::JUST ? r.record().match : std::vector<E>{};
+}
+template <class E> std::vector<E> beforeMatch(const MatchResult<E>& r) {
+  return r.kind() == MatchResult<E>::Kind::JUST ? r.record().before : std::vector<E>{};
+}
+template <class E> std::vector<E> afterMatch(const MatchResult<E>& r) {
+  return r.kind() == MatchResult<E>::Kind::JUST ? r.record().after : std::vector<E>{};
+}
+template <class E> FiniteMap<std::string, std::vector<E>> allSubexps(const MatchResult<E>& r) {
+  return r.kind() == MatchResult<E>::Kind::JUST ? r.record().subexps : FiniteMap<std::string, std::vector<E>>{};
+}
+template <class E> std::size_t numSubexps(const MatchResult<E>& r) {
+  return r.kind() == MatchResult<E>::Kind::JUST ? r.record().subexps.size() : 0;
+}
+template <class E> std::vector<E> subexpMatch(const MatchResult<E>& r, std::string_view name) {
+  if (r.kind() != MatchResult<E>::Kind::JUST) return {};
+  const auto* v = findFM(r.record().subexps, name);
+  return v ? *v : std::vector<E>{};
+}
+template <class E> bool matchedSubexp(const MatchResult<E>& r, std::string_view name) {
+  return r.kind() == MatchResult<E>::Kind::JUST && findFM(r.record().subexps, name) != nullptr;
+}
+template <class E> bool legalRegexp(const MatchResult<E>& r) { return r.kind() != MatchResult<E>::Kind::ILLEGAL; }
+template <class E> bool matchedAny(const MatchResult<E>& r) { return r.kind() == MatchResult<E>::Kind::JUST; }
+
+// Text readers: the same, as UTF-8 texts.
+std::string wholeMatch(const MatchResultS& r);
+std::string beforeMatch(const MatchResultS& r);
+std::string afterMatch(const MatchResultS& r);
+FiniteMap<std::string, std::string> allSubexps(const MatchResultS& r);
+std::string subexpMatch(const MatchResultS& r, std::string_view name);
+
+// ---------------------------------------------------------------------------
+// Searches over texts (UTF-8; elements are code points).
+
+// Compiles `expression` in the text dialect with `flags` and searches
+// `input`: ILLEGAL when it does not parse, NOTHING without a match, else
+// JUST. A compiled pattern may be reused across calls (nothing observable
+// changes: a deferred failure such as "Invalid interval in Regular
+// Expression" still ends the run at each search with that pattern).
+MatchResultS searchS(std::string_view expression, const std::vector<MatcherFlag>& flags, std::string_view input);
+
+MatchResultS searchExtS(std::string_view expression, const std::vector<MatcherFlag>& flags,
+                        const std::vector<UserMatcher<char32_t>>& matchers,
+                        const std::vector<Assertion<char32_t>>& assertions, std::string_view input);
+
+// Replaces the first match (every match with Global_Match) of `expression`
+// by the expansion of `templ` ("${m}", "${m_before_}", "${m_after_}",
+// "${name}", "\\x" for x, "\$" for a dollar sign).
+std::string substS(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,
+                   std::string_view input);
+std::string substExtS(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,
+                      const std::vector<UserMatcher<char32_t>>& matchers,
+                      const std::vector<Assertion<char32_t>>& assertions, std::string_view input);
+
+// ---------------------------------------------------------------------------
+// What the searches need of the text syntax front end (module CompileRES,
+// which defines it): compile an expression text with the caller's flags and
+// user lists; nothing when the text does not parse as a whole. The result is
+// usually compileAbstree(tree) (MakeNFA.hpp), or compileFailing(message)
+// for a pattern that must fail when first searched.
+std::optional<CompiledRegexp<char32_t>> compileRegexpS(std::string_view expression,
+                                                       const std::vector<MatcherFlag>& flags,
+                                                       const std::vector<UserMatcher<char32_t>>& matchers,
+                                                       const std::vector<Assertion<char32_t>>& assertions);
+
+// What the element-list searches need of the element-list front ends
+// (modules CompileREP and CompileREPB, which define these templates; include
+// their headers where searchP and friends are used).
+template <class E>
+std::optional<CompiledRegexp<E>> compileRegexpP(std::string_view expression, const std::vector<MatcherFlag>& flags,
+                                                const std::vector<UserMatcher<E>>& matchers,
+                                                const std::vector<Assertion<E>>& assertions);
+template <class E>
+std::optional<CompiledRegexp<E>> compileRegexpPB(std::string_view expression, const std::vector<MatcherFlag>& flags,
+                                                 const std::vector<UserMatcher<E>>& matchers,
+                                                 const std::vector<Assertion<E>>& assertions);
+
+// ---------------------------------------------------------------------------
+// Searches and substitutions over element lists (definitions below).
+
+template <class E>
+MatchResult<E> searchExtP(std::string_view expression, const std::vector<UserMatcher<E>>& matchers,
+                          const std::vector<Assertion<E>>& assertions, const std::vector<E>& input);
+template <class E>
+MatchResult<E> searchP(std::string_view expression, const std::vector<E>& input);
+template <class E>
+MatchResult<E> searchBasicP(std::string_view expression, const std::vector<UserMatcher<E>>& matchers,
+                            const std::vector<Assertion<E>>& assertions, const std::vector<E>& input);
+template <class E>
+std::vector<E> substExtP(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,
+                         const std::vector<UserMatcher<E>>& matchers, const std::vector<Assertion<E>>& assertions,
+                         const std::vector<E>& input);
+template <class E>
+std::vector<E> substP(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,
+                      const std::vector<E>& input);
+
+}  // namespace vorn::regexp
