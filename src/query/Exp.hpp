@@ -82,12 +82,12 @@ std::optional<std::string> find(std::string_view name, const Env& env);
 // A parsed condition; evaluating it gives its truth value.
 class Condition {
  public:
-  struct Node;
-  explicit Condition(std::shared_ptr<const Node> root) : root_(std::move(root)) {}
+  struct Program;  // the syntax tree, held in an arena
+  explicit Condition(std::shared_ptr<const Program> program) : program_(std::move(program)) {}
   bool operator()(const Env& env) const;
 
  private:
-  std::shared_ptr<const Node> root_;
+  std::shared_ptr<const Program> program_;
 };
 
 // Parses a whole token list; throws FatalError("Parse error") when it is not
