@@ -23,6 +23,7 @@
 #include "platform/FatalError.hpp"
 #include "platform/Lazy.hpp"
 #include "xml/XML.hpp"
+#include "xml/XMLParse.hpp"
 
 namespace vorn::index {
 
@@ -125,6 +126,30 @@ struct ParsedText {
 
 // The document index of a whole document text. Computes nothing at once.
 ParsedText parseText(std::string text);
+
+// What the numbering walk of an event list gives, before the synonym merge,
+// each part computed on first use: the element index (synonym lists empty;
+// fails like the walk), the text index, the mapping, the synonym index (fails
+// with the class-table failure for a name outside the vocabulary) and the
+// data tree (as in ParsedText).
+struct RawIndexes {
+  IndexEL elementIndex;
+  IndexTX textIndex;
+  Mapping mapping;
+  std::shared_ptr<const Lazy<SynonymIndex>> synonymIndex;
+  std::shared_ptr<const Lazy<xml::Tree>> dataTree;
+};
+
+// Numbers and records the events of one document.
+RawIndexes buildIndexes(xml::EventStream events);
+
+// Fills the synonym list of every entry with the records of the other names
+// of the key's class (renaming cost from the key's synonym list added),
+// ascending by preorder number. Keys, order and exact lists are unchanged.
+// A key outside the vocabulary fails with the class-table failure; a record
+// whose tag the key's synonym list lacks fails with
+// "./MyParser:(228,8)-(232,28)|function findCost".
+IndexEL mergeIndex(const IndexEL& elementIndex, const SynonymIndex& synonymIndex);
 
 // The text without its line feeds and tabs.
 std::string deleteBlanc(std::string_view text);

@@ -19,6 +19,7 @@
 // vocabulary) run at the first use of the merged element index.
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 
@@ -271,20 +272,65 @@ IndexData mergeIndexData(IndexData el) {
   return el;
 }
 
+// The synonym index of a walk: every element and attribute name (and the
+// rest of every text that begins with "@") in recording order, filed under
+// its class code; classes in first-recorded order, records newest first.
+SynonymIndex synonymIndexOf(const WalkOutcome& o) {
+  const auto& pairs = o.mapping.pairs;  // newest first
+  std::vector<std::pair<const std::string*, const NodePos*>> byPre(pairs.size() + 1, {nullptr, nullptr});
+  for (const auto& e : o.elementIndex.entries)
+    for (const auto& r : e.exact)
+      if (r.pre >= 0 && static_cast<std::size_t>(r.pre) < byPre.size()) byPre[r.pre] = {&e.key, &r};
+  SynonymIndex out;
+  std::unordered_map<std::string_view, std::size_t> classAt;
+  for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
+    const auto [tag, rec] = byPre[it->first];
+    if (!tag) continue;
+    const ClassCode& code = className(*tag);
+    auto [at, fresh] = classAt.emplace(code, out.size());
+    if (fresh) out.push_back(SynonymClass{code, {}});
+    out[at->second].records.push_back(TaggedPos{*tag, *rec});
+  }
+  for (auto& c : out) std::reverse(c.records.begin(), c.records.end());
+  return out;
+}
+
+IndexEL mergeIndex(const IndexEL& elementIndex, const SynonymIndex& synonymIndex) {
+  std::vector<IndexEntry> merged;
+  merged.reserve(elementIndex.entries().size());
+  for (const auto& e : elementIndex.entries()) {
+    const ClassCode& code = className(e.key);
+    const SynonymClass* cls = nullptr;
+    for (const auto& c : synonymIndex)
+      if (c.code == code) {
+        cls = &c;
+        break;
+      }
+    const SynonymList costs = classOfSyn(e.key);
+    std::vector<NodePos> added;
+    if (cls)
+      for (const auto& r : cls->records) {
+        if (r.tag == e.key) continue;
+        NodePos n = r.pos;
+        const auto c = std::find_if(costs.begin(), costs.end(), [&](const auto& p) { return p.first == r.tag; });
+        if (c == costs.end()) throw FatalError::unhandled("./MyParser:(228,8)-(232,28)|function findCost");
+        n.renCost += c->second;
+        added.push_back(std::move(n));
+      }
+    // Each added record goes in front of the entry's own synonym list.
+    std::reverse(added.begin(), added.end());
+    added.insert(added.end(), e.synonyms.begin(), e.synonyms.end());
+    merged.push_back(IndexEntry{e.key, e.exact, quickSort(added)});
+  }
+  return Index(std::move(merged));
+}
+
 // ---- parseText --------------------------------------------------------------
 
 namespace {
 
 struct DocumentState {
-  explicit DocumentState(std::string t)
-      : text(std::move(t)),
-        walk([this] {
-          std::string cleaned = deleteBlanc(text);
-          text.clear();
-          text.shrink_to_fit();
-          xml::EventStream events = xml::parseDocument(std::move(cleaned));
-          return std::make_shared<WalkOutcome>(walkEvents(events));
-        }) {}
+  explicit DocumentState(std::function<std::shared_ptr<WalkOutcome>()> producer) : walk(std::move(producer)) {}
 
   // The outcome of the walk; rethrows its failure.
   WalkOutcome& walked() const {
@@ -293,9 +339,26 @@ struct DocumentState {
     return o;
   }
 
-  std::string text;
   Lazy<std::shared_ptr<WalkOutcome>> walk;
 };
+
+class UnmergedIndexSource final : public detail::IndexSource {
+ public:
+  explicit UnmergedIndexSource(std::shared_ptr<DocumentState> s) : s_(std::move(s)) {}
+  const IndexData& data() const override { return s_->walked().elementIndex; }
+ private:
+  std::shared_ptr<DocumentState> s_;
+};
+
+std::shared_ptr<const Lazy<xml::Tree>> dataTreeOf(std::shared_ptr<DocumentState> state) {
+  return std::make_shared<const Lazy<xml::Tree>>([state]() -> xml::Tree {
+    const WalkOutcome& o = *state->walk.get();
+    if (o.firstTree) return *o.firstTree;
+    if (o.failure) std::rethrow_exception(o.failure);
+    if (!o.anyEvent) return placeholderTree();
+    throw FatalError("the document gives no data tree: no element or text before its first end tag");
+  });
+}
 
 class MergedIndexSource final : public detail::IndexSource {
  public:
@@ -325,18 +388,32 @@ class DocMappingSource final : public detail::MappingSource {
 }  // namespace
 
 ParsedText parseText(std::string text) {
-  auto state = std::make_shared<DocumentState>(std::move(text));
+  auto state = std::make_shared<DocumentState>([text = std::move(text)]() mutable {
+    std::string cleaned = deleteBlanc(text);
+    std::string().swap(text);
+    xml::EventStream events = xml::parseDocument(std::move(cleaned));
+    return std::make_shared<WalkOutcome>(walkEvents(events));
+  });
   ParsedText out;
   out.elementIndex = Index(std::make_shared<MergedIndexSource>(state));
   out.textIndex = Index(std::make_shared<TextIndexSource>(state));
   out.mapping = Mapping(std::make_shared<DocMappingSource>(state));
-  out.dataTree = std::make_shared<const Lazy<xml::Tree>>([state]() -> xml::Tree {
-    const WalkOutcome& o = *state->walk.get();
-    if (o.firstTree) return *o.firstTree;
-    if (o.failure) std::rethrow_exception(o.failure);
-    if (!o.anyEvent) return placeholderTree();
-    throw FatalError("the document gives no data tree: no element or text before its first end tag");
+  out.dataTree = dataTreeOf(state);
+  return out;
+}
+
+RawIndexes buildIndexes(xml::EventStream events) {
+  auto stream = std::make_shared<xml::EventStream>(std::move(events));
+  auto state = std::make_shared<DocumentState>([stream] {
+    auto o = std::make_shared<WalkOutcome>(walkEvents(*stream));
+    return o;
   });
+  RawIndexes out;
+  out.elementIndex = Index(std::make_shared<UnmergedIndexSource>(state));
+  out.textIndex = Index(std::make_shared<TextIndexSource>(state));
+  out.mapping = Mapping(std::make_shared<DocMappingSource>(state));
+  out.synonymIndex = std::make_shared<const Lazy<SynonymIndex>>([state] { return synonymIndexOf(state->walked()); });
+  out.dataTree = dataTreeOf(state);
   return out;
 }
 
