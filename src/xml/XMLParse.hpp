@@ -180,6 +180,14 @@ EventStream parseInstance(const char* text);
 std::vector<XMLEvent> collectEvents(EventStream&& events);
 std::vector<XMLEvent> collectEvents(EventStream& events);
 
+// Text forms (one-line debugging texts): "StartEvent \"a\" [(\"k\",\"v\")]",
+// in parentheses at precedence 11 or more. Attribute values print expanded.
+void showsPrec(std::string& out, int prec, const XMLEvent& e);
+std::string show(const XMLEvent& e);
+std::string showList(const std::vector<XMLEvent>& es);
+void showsPrec(std::string& out, int prec, const UNPARSED& u);
+std::string show(const UNPARSED& u);
+
 // Splits the joined text of a processing instruction into (target, data).
 std::pair<std::string, std::string> splitProcessingInstruction(std::string_view s);
 

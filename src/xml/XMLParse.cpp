@@ -1,0 +1,349 @@
+// The document event parser. Tests: tests/xml/XMLParseTest.cpp
+//
+// The grammar (prolog, then one event rule per construct) is LL(1): every
+// choice is made on the first token. This file runs it as a hand-written
+// loop over the pull scanner: it examines exactly the tokens the
+// combinator form of the grammar examines, in the same order, and stops
+// where that form fails, so the events, the end of the sequence and the
+// moment a fatal scanner error fires are the same. The combinator form is
+// built in XMLGrammar.cpp and checked against this loop in the tests.
+//
+// Handled: documents of any size and depth in constant stack; nothing is
+// scanned beyond the last token of the event asked for. Not handled: any
+// check that tags match or nest (the consumers decide).
+#include "xml/XMLParse.hpp"
+
+#include "platform/Text.hpp"
+#include "xml/TextForm.hpp"
+
+namespace vorn::xml {
+
+// ---------------------------------------------------------------- AttValue
+
+AttValue::AttValue(std::string raw, bool lit) : raw_(std::move(raw)) {
+  literal_ = lit && raw_.find('&') != std::string::npos;
+}
+
+std::string AttValue::value() const {
+  if (!literal_) return raw_;
+  return expandReferences(predefinedEntities(), raw_);
+}
+
+void AttValue::appendValue(std::string& out) const {
+  if (!literal_) {
+    out += raw_;
+    return;
+  }
+  expandReferencesInto(out, predefinedEntities(), raw_);
+}
+
+// ---------------------------------------------------------------- helpers
+
+std::pair<std::string, std::string> splitProcessingInstruction(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto d = text::decodeAt(s, i);
+    if (!isNMCHAR(d.cp)) break;
+    i += d.len;
+  }
+  std::size_t j = i;
+  while (j < s.size()) {
+    const auto d = text::decodeAt(s, j);
+    if (!isSEPCHAR(d.cp)) break;
+    j += d.len;
+  }
+  return {std::string(s.substr(0, i)), std::string(s.substr(j))};
+}
+
+// ---------------------------------------------------------------- text forms
+
+namespace {
+constexpr const char* kEventNames[] = {"StartEvent", "EmptyEvent",   "EndEvent",  "TextEvent",
+                                       "PIEvent",    "GERefEvent",   "CommentEvent", "ErrorEvent"};
+
+void appendAttributes(std::string& out, const EventAttributes& atts) {
+  textform::appendSequence(out, atts, [](std::string& o, const EventAttribute& a) {
+    o.push_back('(');
+    textform::appendQuoted(o, a.name);
+    o.push_back(',');
+    textform::appendQuoted(o, a.value());
+    o.push_back(')');
+  });
+}
+}  // namespace
+
+void showsPrec(std::string& out, int prec, const XMLEvent& e) {
+  using textform::appendQuoted;
+  textform::openParen(out, prec);
+  out += kEventNames[e.index()];
+  out.push_back(' ');
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, StartEvent> || std::is_same_v<T, EmptyEvent>) {
+          appendQuoted(out, v.name);
+          out.push_back(' ');
+          appendAttributes(out, v.attributes);
+        } else if constexpr (std::is_same_v<T, EndEvent> || std::is_same_v<T, GERefEvent>) {
+          appendQuoted(out, v.name);
+        } else if constexpr (std::is_same_v<T, TextEvent> || std::is_same_v<T, CommentEvent>) {
+          appendQuoted(out, v.text);
+        } else if constexpr (std::is_same_v<T, PIEvent>) {
+          appendQuoted(out, v.target);
+          out.push_back(' ');
+          appendQuoted(out, v.data);
+        } else {
+          appendQuoted(out, v.message);
+        }
+      },
+      e);
+  textform::closeParen(out, prec);
+}
+
+std::string show(const XMLEvent& e) {
+  std::string out;
+  showsPrec(out, 0, e);
+  return out;
+}
+
+std::string showList(const std::vector<XMLEvent>& es) {
+  std::string out;
+  textform::appendSequence(out, es, [](std::string& o, const XMLEvent& e) { showsPrec(o, 0, e); });
+  return out;
+}
+
+void showsPrec(std::string& out, int prec, const UNPARSED& u) {
+  textform::openParen(out, prec);
+  out += "UNPARSED ";
+  textform::appendQuoted(out, u.text);
+  textform::closeParen(out, prec);
+}
+
+std::string show(const UNPARSED& u) {
+  std::string out;
+  showsPrec(out, 0, u);
+  return out;
+}
+
+// ---------------------------------------------------------------- stream
+
+struct EventStream::State {
+  State(std::string_view text, bool withProlog, std::unique_ptr<std::string> own)
+      : owned(std::move(own)), scanner(Scanner::pcdataMode(text)), prologPending(withProlog) {}
+
+  std::unique_ptr<std::string> owned;  // the text, when the stream keeps it
+  Scanner scanner;
+  Delimiter la;          // the examined, not yet consumed token
+  bool haveLa = false;
+  bool atEnd = false;    // the scanner has no further token
+  bool done = false;     // the event sequence has ended
+  bool prologPending;
+
+  // Examines the next token (scanning it if needed); false at the end.
+  bool peek() {
+    if (haveLa) return true;
+    if (atEnd) return false;
+    if (scanner.next(la)) {
+      haveLa = true;
+      return true;
+    }
+    atEnd = true;
+    return false;
+  }
+  bool peekIs(DelimKind k) { return peek() && la.kind() == k; }
+  void consume() { haveLa = false; }
+  static bool isText(const Delimiter& d) {
+    return d.kind() == DelimKind::WS || d.kind() == DelimKind::CDATA;
+  }
+
+  bool prolog();
+  std::optional<XMLEvent> event();
+  bool attributes(EventAttributes& atts);
+};
+
+// skipWhitespace, pMaybe processingInstruction, skipWhitespace,
+// pMaybe doctypeDecl. False when the prolog fails.
+bool EventStream::State::prolog() {
+  while (peekIs(DelimKind::WS)) consume();
+  if (peekIs(DelimKind::PIO)) {
+    consume();
+    while (peek() && isText(la)) consume();
+    if (!peekIs(DelimKind::PIC)) return false;
+    consume();
+  }
+  while (peekIs(DelimKind::WS)) consume();
+  if (peekIs(DelimKind::MDO)) {
+    consume();
+    if (!(peekIs(DelimKind::NAME) && la.text() == "DOCTYPE")) return false;
+    consume();
+    if (!peekIs(DelimKind::NAME)) return false;
+    consume();
+    if (peekIs(DelimKind::NAME) && la.text() == "SYSTEM") {
+      consume();
+      if (peekIs(DelimKind::LITERAL)) consume();
+    } else if (peekIs(DelimKind::NAME) && la.text() == "PUBLIC") {
+      consume();
+      if (!peekIs(DelimKind::LITERAL)) return false;
+      consume();
+      if (peekIs(DelimKind::LITERAL)) consume();
+    }
+    if (!peekIs(DelimKind::MDC)) return false;
+    consume();
+  }
+  return true;
+}
+
+// pList attribute: NAME VI (LITERAL | NAME). False on a hard failure.
+bool EventStream::State::attributes(EventAttributes& atts) {
+  while (peekIs(DelimKind::NAME)) {
+    EventAttribute a;
+    a.name.assign(la.text());
+    consume();
+    if (!peekIs(DelimKind::VI)) return false;
+    consume();
+    if (!peek()) return false;
+    if (la.kind() == DelimKind::LITERAL) {
+      a.lazyValue = AttValue::literal(std::string(la.text()));
+    } else if (la.kind() == DelimKind::NAME) {
+      a.lazyValue = AttValue::plain(std::string(la.text()));
+    } else {
+      return false;
+    }
+    consume();
+    atts.push_back(std::move(a));
+  }
+  return true;
+}
+
+std::optional<XMLEvent> EventStream::State::event() {
+  if (!peek()) return std::nullopt;
+  switch (la.kind()) {
+    case DelimKind::STAGO: {
+      consume();
+      if (!peekIs(DelimKind::NAME)) return std::nullopt;
+      std::string name(la.text());
+      consume();
+      EventAttributes atts;
+      if (!attributes(atts)) return std::nullopt;
+      if (!peek()) return std::nullopt;
+      if (la.kind() == DelimKind::TAGC) {
+        consume();
+        return XMLEvent(std::in_place_type<StartEvent>, std::move(name), std::move(atts));
+      }
+      if (la.kind() == DelimKind::EETAGC) {
+        consume();
+        return XMLEvent(std::in_place_type<EmptyEvent>, std::move(name), std::move(atts));
+      }
+      return std::nullopt;
+    }
+    case DelimKind::ETAGO: {
+      consume();
+      if (!peekIs(DelimKind::NAME)) return std::nullopt;
+      std::string name(la.text());
+      consume();
+      if (!peekIs(DelimKind::TAGC)) return std::nullopt;
+      consume();
+      return XMLEvent(std::in_place_type<EndEvent>, std::move(name));
+    }
+    case DelimKind::WS:
+    case DelimKind::CDATA: {
+      XMLEvent ev(std::in_place_type<TextEvent>, std::string(la.text()));
+      consume();
+      return ev;
+    }
+    case DelimKind::GEREF: {
+      XMLEvent ev(std::in_place_type<GERefEvent>, std::string(la.text()));
+      consume();
+      return ev;
+    }
+    case DelimKind::PIO: {
+      consume();
+      std::string body;
+      while (peek() && isText(la)) {
+        body.append(la.text());
+        consume();
+      }
+      if (!peekIs(DelimKind::PIC)) return std::nullopt;
+      consume();
+      auto [target, data] = splitProcessingInstruction(body);
+      return XMLEvent(std::in_place_type<PIEvent>, std::move(target), std::move(data));
+    }
+    case DelimKind::MDOCOM: {
+      consume();
+      std::string body;
+      while (peek() && isText(la)) {
+        body.append(la.text());
+        consume();
+      }
+      if (!peekIs(DelimKind::COM)) return std::nullopt;
+      consume();
+      if (!peekIs(DelimKind::MDC)) return std::nullopt;
+      consume();
+      return XMLEvent(std::in_place_type<CommentEvent>, std::move(body));
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+EventStream::EventStream(std::unique_ptr<State> s) : state_(std::move(s)) {}
+EventStream::EventStream(EventStream&&) noexcept = default;
+EventStream& EventStream::operator=(EventStream&&) noexcept = default;
+EventStream::~EventStream() = default;
+
+std::optional<XMLEvent> EventStream::next() {
+  State& st = *state_;
+  if (st.done) return std::nullopt;
+  if (st.prologPending) {
+    st.prologPending = false;
+    bool ok = false;
+    try {
+      ok = st.prolog();
+    } catch (...) {
+      st.done = true;
+      throw;
+    }
+    if (!ok) {
+      st.done = true;
+      return XMLEvent(std::in_place_type<ErrorEvent>, "Error parsing prolog");
+    }
+  }
+  std::optional<XMLEvent> ev;
+  try {
+    ev = st.event();
+  } catch (...) {
+    st.done = true;
+    throw;
+  }
+  if (!ev) st.done = true;
+  return ev;
+}
+
+EventStream makeEventStream(std::unique_ptr<EventStream::State> s) { return EventStream(std::move(s)); }
+
+namespace {
+EventStream open(std::string_view text, bool prolog) {
+  return makeEventStream(std::make_unique<EventStream::State>(text, prolog, nullptr));
+}
+EventStream openOwned(std::string&& text, bool prolog) {
+  auto own = std::make_unique<std::string>(std::move(text));
+  const std::string_view v = *own;
+  return makeEventStream(std::make_unique<EventStream::State>(v, prolog, std::move(own)));
+}
+}  // namespace
+
+EventStream parseDocument(std::string_view text) { return open(text, true); }
+EventStream parseDocument(std::string&& text) { return openOwned(std::move(text), true); }
+EventStream parseDocument(const char* text) { return open(text, true); }
+EventStream parseInstance(std::string_view text) { return open(text, false); }
+EventStream parseInstance(std::string&& text) { return openOwned(std::move(text), false); }
+EventStream parseInstance(const char* text) { return open(text, false); }
+
+std::vector<XMLEvent> collectEvents(EventStream& events) {
+  std::vector<XMLEvent> out;
+  while (auto ev = events.next()) out.push_back(std::move(*ev));
+  return out;
+}
+std::vector<XMLEvent> collectEvents(EventStream&& events) { return collectEvents(events); }
+
+}  // namespace vorn::xml
