@@ -76,11 +76,11 @@ VisitedQuery visitAt(const Tree& t, int n, int depth) {
   const std::string id = std::to_string(n);
   if (const auto* tx = std::get_if<TXNode>(&t.label())) {
     if (!t.children().empty())
-      throw FatalError::unhandled("ExtendQuery:(145,0)-(162,54)|function visitQuery");
+      throw FatalError::unhandled("./ExtendQuery:(145,0)-(162,54)|function visitQuery");
     return VisitedQuery{idText(n), {{id, tx->text}}, {}, {}, n};
   }
   const auto* el = std::get_if<ELNode>(&t.label());
-  if (!el) throw FatalError::unhandled("ExtendQuery:(145,0)-(162,54)|function visitQuery");
+  if (!el) throw FatalError::unhandled("./ExtendQuery:(145,0)-(162,54)|function visitQuery");
   if (el->attributes.empty() && isBooleanName(el->name)) {
     VisitedList sons = visitMapAt(t.children(), n + 1, depth + 1);
     VisitedQuery r{idElement(n, std::move(sons.trees)), {{id, el->name}}, std::move(sons.variables),
@@ -132,20 +132,20 @@ Extended verifyDepth(const Tree& y, Emitted& e, int n, int depth) {
     e.mapping.emplace_back(std::to_string(n), tx->text);
     return Extended{idText(n), {}, {}, n};
   }
-  throw FatalError::unhandled("ExtendQuery:(92,43)-(94,159)|case");
+  throw FatalError::unhandled("./ExtendQuery:(92,43)-(94,159)|case");
 }
 
 Extended extendAux(const Tree& t, Emitted& e, int n, int c, int depth) {
   checkDepth(depth);
   const std::string id = std::to_string(n);
   if (const auto* tx = std::get_if<TXNode>(&t.label())) {
-    if (!t.children().empty()) throw FatalError::unhandled("ExtendQuery:(45,46)-(67,186)|case");
+    if (!t.children().empty()) throw FatalError::unhandled("./ExtendQuery:(45,46)-(67,186)|case");
     e.mapping.emplace_back(id, tx->text);
     emitSDC(e, n, c);
     return Extended{idText(n), {}, {}, n};
   }
   const auto* el = std::get_if<ELNode>(&t.label());
-  if (!el) throw FatalError::unhandled("ExtendQuery:(45,46)-(67,186)|case");
+  if (!el) throw FatalError::unhandled("./ExtendQuery:(45,46)-(67,186)|case");
 
   if (isBooleanName(el->name)) {
     // A group: its sons are extended one by one with the group's cost.
@@ -213,7 +213,7 @@ std::pair<VarList, SearchTypes> getVarandType(const std::string& id,
       ownVars.emplace_back(id, value);
       ++varCount;
     } else {
-      throw FatalError::unhandled("ExtendQuery:(196,0)-(206,75)|function getVarandType");
+      throw FatalError::unhandled("./ExtendQuery:(196,0)-(206,75)|function getVarandType");
     }
   }
   if (varCount >= 2) multipleVariable(id);
@@ -237,7 +237,7 @@ ExtendedQuery extendQuery(const xml::Tree& pattern, int firstId) {
   if (const auto* tx = std::get_if<TXNode>(&pattern.label()); tx && pattern.children().empty())
     return ExtendedQuery{idText(n), {{id, tx->text}}, {}, {}, {}, n};
   const auto* el = std::get_if<ELNode>(&pattern.label());
-  if (!el) throw FatalError::unhandled("ExtendQuery:(30,0)-(42,107)|function extendQuery");
+  if (!el) throw FatalError::unhandled("./ExtendQuery:(30,0)-(42,107)|function extendQuery");
 
   if (pattern.children().empty()) {
     auto [vars, types] = getVarandType(id, el->attributes, {}, {}, 0);
@@ -256,7 +256,7 @@ ExtendedQuery extendQuery(const xml::Tree& pattern, int firstId) {
 
 VarList markDuplicate(VarList variables) {
   for (auto& [id, name] : variables) {
-    if (name.empty()) throw FatalError::unhandled("ExtendQuery:(213,0)-(219,21)|function markDuplicate");
+    if (name.empty()) throw FatalError::unhandled("./ExtendQuery:(213,0)-(219,21)|function markDuplicate");
     if (name.size() == 1) name.insert(name.begin(), 'C');
   }
   return variables;
@@ -280,7 +280,7 @@ std::pair<std::vector<xml::Tree>, std::vector<xml::Tree>> divideArgs(
   for (const Tree& t : trees) {
     const bool element = std::holds_alternative<ELNode>(t.label());
     if (!element && !std::holds_alternative<TXNode>(t.label()))
-      throw FatalError::unhandled("ExtendQuery:(225,0)-(230,47)|function divideArgs");
+      throw FatalError::unhandled("./ExtendQuery:(225,0)-(230,47)|function divideArgs");
     if (element && !t.children().empty())
       r.first.push_back(t);
     else

@@ -1,16 +1,22 @@
 // The evaluation driver: one query over one document text, end to end, to
-// its result tree.
+// its result tree; the dispatch on the pattern's root, the folds of the
+// members of an "and", "or" or "xor" root, and the result tree builders.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "index/MyParser.hpp"
+#include "platform/Lazy.hpp"
+#include "query/Compute.hpp"
+#include "query/Conditions.hpp"
+#include "query/ExtendQuery.hpp"
 #include "xml/XML.hpp"
 
 namespace vorn::query {
-
-// The conditions of a query (match conditions, expression conditions and the
-// variables they need), defined with the variable and condition step.
-struct ConditionSet;
 
 // Runs one query and gives its result tree:
 // - "Empty Result" (no children) when there is no answer, also for a count;
@@ -32,10 +38,94 @@ struct ConditionSet;
 // countThreshold  -1: the answers; -2: count all; >= 0: count the answers of
 //                 cost at most this
 //
-// Errors of the run are vorn::FatalError.
+// Errors of the run are vorn::FatalError. A bad filter type is reported
+// before anything else, a bad pattern root before the document is parsed;
+// conditions are evaluated only for answers that exist; a count on a
+// negative filter never parses the document and is always 1.
 xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& searchType,
                             const std::string& documentText, const ConditionSet& conditions,
                             const std::string& filterType, int nestingLevel,
                             const xml::Tree& pattern, int countThreshold);
+
+// ---- Sub-queries -------------------------------------------------------
+
+// The result of evaluating a pattern or a member of a pattern root. Each
+// part is computed on first use: a member whose answers nobody needs is
+// never evaluated, and one whose last id nobody needs is never numbered.
+struct SubQueryResult {
+  std::shared_ptr<const Lazy<AnswerList>> answers;  // as evaluateQuery gives them
+  std::shared_ptr<const Lazy<VarList>> variables;   // (id, name), ascending by id
+  std::shared_ptr<const Lazy<int>> lastId;          // last id the numbering used
+
+  const AnswerList& getAnswers() const { return answers->get(); }
+  const VarList& getVariables() const { return variables->get(); }
+  int getLastId() const { return lastId->get(); }
+};
+
+// Evaluates a member from its first id.
+using MemberEvaluator = std::function<SubQueryResult(int firstId, const xml::Tree& member)>;
+
+// One pattern as one sub-query. The mode picks the numbering and the
+// evaluator's settings: "allEx" and "bestEx" number without deletion
+// alternatives and forbid deleting a leaf; "neg" numbers without
+// alternatives, deletes leaves at delcost, all mode, exact tags; any other
+// mode extends the pattern and passes its own mode and search type on.
+// The data tree is not read (it may be null).
+SubQueryResult evalSimpleQuery(const std::string& searchMode, const std::string& searchType,
+                               const index::IndexEL& elementIndex,
+                               const index::IndexTX& textIndex, const index::Mapping& mapping,
+                               const std::shared_ptr<const Lazy<xml::Tree>>& dataTree,
+                               int firstId, const xml::Tree& pattern);
+
+// The dispatch on the pattern's root: an attribute-free "and", "or" or "xor"
+// element with children is split into members, folded left to right; every
+// other element and a text leaf is one sub-query. A text with children or a
+// node of another kind is fatal.
+SubQueryResult manageExtQuery(const std::string& searchMode, const std::string& searchType,
+                              const index::IndexEL& elementIndex,
+                              const index::IndexTX& textIndex, const index::Mapping& mapping,
+                              int firstId, const xml::Tree& pattern);
+
+// Folds further members of an "and" root into the accumulated result.
+SubQueryResult manageANDSons(const std::string& searchMode, const MemberEvaluator& evaluator,
+                             const SubQueryResult& accumulated,
+                             const std::vector<xml::Tree>& members);
+// The same for an "or" or "xor" root (op is "or" or "xor").
+SubQueryResult manageOrSons(const std::string& op, const std::string& searchMode,
+                            const MemberEvaluator& evaluator, const SubQueryResult& accumulated,
+                            const std::vector<xml::Tree>& members);
+
+// ---- Variables and conditions ------------------------------------------
+
+// Filter flag 1: the answers (roots marked by adjustRoot) that satisfy the
+// variables and conditions, rebuilt. Filter flag 0: exactly one record
+// (0, 0, 0, 0, 0, remaining document with plain labels and attributes).
+// The data tree is read only when it is needed.
+AnswerList mangeVarsAndConds(const std::shared_ptr<const Lazy<xml::Tree>>& dataTree,
+                             const ConditionSet& conditions, const AnswerList& answers,
+                             const VarList& variables, int filterFlag);
+
+// ---- Answers and the result tree ---------------------------------------
+
+// The root "and", "or" or "xor" of a combined answer becomes "and^1^0",
+// "or^1^0" or "xor^1^0"; every other record is returned unchanged.
+NodePos adjustRoot(const NodePos& record);
+
+// The result items of the answers: code 1 a "Query Rank" marker then the
+// answer tree, code 0 the answer tree, code 2 the answer tree of each answer
+// of cost 0. Answer trees have their attributes restored. Another code is
+// fatal at the first answer.
+std::vector<xml::Tree> exctractTree(int code, const AnswerList& answers);
+
+// start + the number of records of cost at most threshold.
+std::uint64_t countAux(const AnswerList& answers, int threshold, std::uint64_t start);
+
+// Chooses the form of the result tree (empty, count, answers, negative).
+xml::Tree buildQueryResult(const AnswerList& records, const std::string& searchMode,
+                           int filterFlag, int nestingLevel, int countThreshold);
+// The count form ("0000" with "Embedding Num"), or "Empty Result".
+xml::Tree countEmbedding(const AnswerList& records, int countThreshold);
+// The answer form ("0000" over the items), or "Empty Result".
+xml::Tree buildUniqueTree(const AnswerList& records, int code);
 
 }  // namespace vorn::query
