@@ -218,7 +218,7 @@ bool Scanner::next(Delimiter& tok) {
 // The mode functions return false at the end of the text; a step that only
 // changes mode sets tok to MDODSO (which no scanner produces) to ask the
 // loop for another round.
-#define VORN_AGAIN() do { tok = Delimiter(DelimKind::MDODSO); return true; } while (0)
+#define VORN_AGAIN() do { tok.set(DelimKind::MDODSO); return true; } while (0)
 
 bool Scanner::nextContent(Delimiter& tok) {
   const std::string_view s = src_;
@@ -228,19 +228,19 @@ bool Scanner::nextContent(Delimiter& tok) {
   if (c == '<') {
     const std::size_t p = pos_ + 1;
     if (p >= n) {
-      tok = tok::STAGO;
+      tok.set(DelimKind::STAGO);
       pos_ = p;
       mode_ = Mode::Tag;
       return true;
     }
     switch (s[p]) {
       case '/':
-        tok = tok::ETAGO;
+        tok.set(DelimKind::ETAGO);
         pos_ = p + 1;
         mode_ = Mode::Tag;
         return true;
       case '?':
-        tok = tok::PIO;
+        tok.set(DelimKind::PIO);
         pos_ = p + 1;
         mode_ = Mode::PI;
         resume_ = Mode::Content;
@@ -250,13 +250,13 @@ bool Scanner::nextContent(Delimiter& tok) {
         return markupOpen(tok);
       case ']':
         if (p + 2 < n && s[p + 1] == ']' && s[p + 2] == '>') {
-          tok = tok::MSC;
+          tok.set(DelimKind::MSC);
           pos_ = p + 3;
           return true;
         }
         [[fallthrough]];
       default:
-        tok = tok::STAGO;
+        tok.set(DelimKind::STAGO);
         pos_ = p;
         mode_ = Mode::Tag;
         return true;
@@ -267,20 +267,24 @@ bool Scanner::nextContent(Delimiter& tok) {
     return reference(tok);
   }
   if (c == '>') {
-    tok = Delimiter::view(DelimKind::LEXERR, kGtWarning);
+    tok.setView(DelimKind::LEXERR, kGtWarning);
     pos_ += 1;
     return true;
   }
   if (const std::size_t w = sepRun(s, pos_)) {
-    tok = Delimiter::view(DelimKind::WS, s.substr(pos_, w));
+    tok.setView(DelimKind::WS, s.substr(pos_, w));
     pos_ += w;
     return true;
   }
   // A text run: up to the next '<' or '&'.
-  std::size_t j = pos_ + 1;
   const char* d = s.data();
-  while (j < n && !(cls(d[j]) & kTextStop)) ++j;
-  tok = Delimiter::view(DelimKind::CDATA, s.substr(pos_, j - pos_));
+  const char* from = d + pos_ + 1;
+  const char* end = d + n;
+  const char* lt = static_cast<const char*>(std::memchr(from, '<', static_cast<std::size_t>(end - from)));
+  if (!lt) lt = end;
+  const char* amp = static_cast<const char*>(std::memchr(from, '&', static_cast<std::size_t>(lt - from)));
+  const std::size_t j = static_cast<std::size_t>((amp ? amp : lt) - d);
+  tok.setView(DelimKind::CDATA, s.substr(pos_, j - pos_));
   pos_ = j;
   return true;
 }
@@ -301,19 +305,19 @@ bool Scanner::markupOpen(Delimiter& tok) {
     if (k == std::string_view::npos) k = s.size();
     std::string msg = "Illegal marked section [";
     msg.append(s.substr(q, k - q));
-    tok = Delimiter(DelimKind::LEXERR, std::move(msg));
+    tok.setOwned(DelimKind::LEXERR, std::move(msg));
     pos_ = k < s.size() ? k + 1 : k;
     mode_ = Mode::Content;
     return true;
   }
   if (p + 1 < s.size() && s[p] == '-' && s[p + 1] == '-') {
-    tok = tok::MDOCOM;
+    tok.set(DelimKind::MDOCOM);
     pos_ = p + 2;
     mode_ = Mode::Comment;
     resume_ = Mode::Content;
     return true;
   }
-  tok = tok::MDO;
+  tok.set(DelimKind::MDO);
   mode_ = Mode::Markup;
   return true;
 }
@@ -325,23 +329,23 @@ bool Scanner::reference(Delimiter& tok) {
   if (p < s.size() && s[p] == '#') {
     std::size_t k = s.find(';', p + 1);
     if (k == std::string_view::npos) {
-      tok = Delimiter::charRef(s.substr(p + 1));
+      tok.setCharRef(s.substr(p + 1));
       pos_ = s.size();
     } else {
-      tok = Delimiter::charRef(s.substr(p + 1, k - p - 1));
+      tok.setCharRef(s.substr(p + 1, k - p - 1));
       pos_ = k + 1;
     }
     return true;
   }
   const std::size_t e = nmRunEnd(s, p);
   if (e < s.size() && s[e] == ';') {
-    tok = Delimiter::view(DelimKind::GEREF, s.substr(p, e - p));
+    tok.setView(DelimKind::GEREF, s.substr(p, e - p));
     pos_ = e + 1;
     return true;
   }
   std::string msg = "Bad entity reference ";
   msg.append(s.substr(p, e - p));
-  tok = Delimiter(DelimKind::LEXERR, std::move(msg));
+  tok.setOwned(DelimKind::LEXERR, std::move(msg));
   pos_ = e;
   return true;
 }
@@ -351,17 +355,17 @@ static void literalAt(std::string_view s, std::size_t& pos, Delimiter& tok) {
   const char q = s[pos];
   const std::size_t k = s.find(q, pos + 1);
   if (k == std::string_view::npos) {
-    tok = Delimiter::view(DelimKind::LITERAL, s.substr(pos + 1));
+    tok.setView(DelimKind::LITERAL, s.substr(pos + 1));
     pos = s.size();
   } else {
-    tok = Delimiter::view(DelimKind::LITERAL, s.substr(pos + 1, k - pos - 1));
+    tok.setView(DelimKind::LITERAL, s.substr(pos + 1, k - pos - 1));
     pos = k + 1;
   }
 }
 
 static void oneCharError(std::string_view s, std::size_t& pos, Delimiter& tok) {
   const std::size_t len = charLen(s, pos);
-  tok = Delimiter::view(DelimKind::LEXERR, s.substr(pos, len));
+  tok.setView(DelimKind::LEXERR, s.substr(pos, len));
   pos += len;
 }
 
@@ -378,29 +382,29 @@ bool Scanner::nextTag(Delimiter& tok) {
         return true;
       case '/':
         if (pos_ + 1 < n && s[pos_ + 1] == '>') {
-          tok = tok::EETAGC;
+          tok.set(DelimKind::EETAGC);
           pos_ += 2;
           mode_ = Mode::Content;
           return true;
         }
-        tok = Delimiter::view(DelimKind::LEXERR, s.substr(pos_, 1));
+        tok.setView(DelimKind::LEXERR, s.substr(pos_, 1));
         pos_ += 1;
         return true;
       case '<':
         if (pos_ + 1 < n && s[pos_ + 1] == '/') {
-          tok = tok::ETAGO;
+          tok.set(DelimKind::ETAGO);
           pos_ += 2;
         } else {
-          tok = tok::STAGO;
+          tok.set(DelimKind::STAGO);
           pos_ += 1;
         }
         return true;
       case '=':
-        tok = tok::VI;
+        tok.set(DelimKind::VI);
         pos_ += 1;
         return true;
       case '>':
-        tok = tok::TAGC;
+        tok.set(DelimKind::TAGC);
         pos_ += 1;
         mode_ = Mode::Content;
         return true;
@@ -413,7 +417,7 @@ bool Scanner::nextTag(Delimiter& tok) {
     }
     if (nameStartAt(s, pos_)) {
       const std::size_t e = nmRunEnd(s, pos_);
-      tok = Delimiter::view(DelimKind::NAME, s.substr(pos_, e - pos_));
+      tok.setView(DelimKind::NAME, s.substr(pos_, e - pos_));
       pos_ = e;
       return true;
     }
@@ -435,7 +439,7 @@ bool Scanner::nextMarkup(Delimiter& tok) {
         return true;
       case '#': {
         const std::size_t e = nmRunEnd(s, pos_ + 1);
-        tok = Delimiter::view(DelimKind::RNINAME, s.substr(pos_, e - pos_));
+        tok.setView(DelimKind::RNINAME, s.substr(pos_, e - pos_));
         pos_ = e;
         return true;
       }
@@ -443,15 +447,15 @@ bool Scanner::nextMarkup(Delimiter& tok) {
         const std::size_t r = pos_ + 1;
         const std::size_t e = nmRunEnd(s, r);
         if (e == r && e < n && s[e] == ' ') {
-          tok = tok::PERO;
+          tok.set(DelimKind::PERO);
           pos_ = e + 1;
         } else if (e < n && s[e] == ';') {
-          tok = Delimiter::view(DelimKind::PEREF, s.substr(r, e - r));
+          tok.setView(DelimKind::PEREF, s.substr(r, e - r));
           pos_ = e + 1;
         } else {
           std::string msg = "Bad parameter entity reference %";
           msg.append(s.substr(r, e - r));
-          tok = Delimiter(DelimKind::LEXERR, std::move(msg));
+          tok.setOwned(DelimKind::LEXERR, std::move(msg));
           pos_ = e;
         }
         return true;
@@ -463,12 +467,12 @@ bool Scanner::nextMarkup(Delimiter& tok) {
           pos_ = k == std::string_view::npos ? n : k + 2;
           continue;
         }
-        tok = tok::MINUS;
+        tok.set(DelimKind::MINUS);
         pos_ += 1;
         return true;
       case '<':
         if (pos_ + 1 < n && s[pos_ + 1] == '?') {
-          tok = tok::PIO;
+          tok.set(DelimKind::PIO);
           pos_ += 2;
           mode_ = Mode::PI;
           resume_ = Mode::Markup;
@@ -476,29 +480,29 @@ bool Scanner::nextMarkup(Delimiter& tok) {
         }
         if (pos_ + 1 < n && s[pos_ + 1] == '!') {
           if (startsAt(s, pos_ + 2, "--")) {
-            tok = tok::MDOCOM;
+            tok.set(DelimKind::MDOCOM);
             pos_ += 4;
             mode_ = Mode::Comment;
             resume_ = Mode::Markup;
             return true;
           }
-          tok = tok::MDO;
+          tok.set(DelimKind::MDO);
           pos_ += 2;
           return true;
         }
         mode_ = Mode::Content;
         VORN_AGAIN();
-      case '>': tok = tok::MDC; pos_ += 1; return true;
-      case '&': tok = tok::AND; pos_ += 1; return true;
-      case '(': tok = tok::GRPO; pos_ += 1; return true;
-      case ')': tok = tok::GRPC; pos_ += 1; return true;
-      case '*': tok = tok::REP; pos_ += 1; return true;
-      case '+': tok = tok::PLUS; pos_ += 1; return true;
-      case ',': tok = tok::SEQ; pos_ += 1; return true;
-      case '?': tok = tok::OPT; pos_ += 1; return true;
-      case '[': tok = tok::DSO; pos_ += 1; return true;
-      case ']': tok = tok::DSC; pos_ += 1; return true;
-      case '|': tok = tok::OR; pos_ += 1; return true;
+      case '>': tok.set(DelimKind::MDC); pos_ += 1; return true;
+      case '&': tok.set(DelimKind::AND); pos_ += 1; return true;
+      case '(': tok.set(DelimKind::GRPO); pos_ += 1; return true;
+      case ')': tok.set(DelimKind::GRPC); pos_ += 1; return true;
+      case '*': tok.set(DelimKind::REP); pos_ += 1; return true;
+      case '+': tok.set(DelimKind::PLUS); pos_ += 1; return true;
+      case ',': tok.set(DelimKind::SEQ); pos_ += 1; return true;
+      case '?': tok.set(DelimKind::OPT); pos_ += 1; return true;
+      case '[': tok.set(DelimKind::DSO); pos_ += 1; return true;
+      case ']': tok.set(DelimKind::DSC); pos_ += 1; return true;
+      case '|': tok.set(DelimKind::OR); pos_ += 1; return true;
       default:
         break;
     }
@@ -508,7 +512,7 @@ bool Scanner::nextMarkup(Delimiter& tok) {
     }
     if (nameStartAt(s, pos_)) {
       const std::size_t e = nmRunEnd(s, pos_);
-      tok = Delimiter::view(DelimKind::NAME, s.substr(pos_, e - pos_));
+      tok.setView(DelimKind::NAME, s.substr(pos_, e - pos_));
       pos_ = e;
       return true;
     }
@@ -522,14 +526,14 @@ bool Scanner::nextComment(Delimiter& tok) {
   const std::size_t n = s.size();
   if (pos_ >= n) return false;
   if (startsAt(s, pos_, "--")) {
-    tok = tok::COM;
+    tok.set(DelimKind::COM);
     pos_ += 2;
     mode_ = Mode::CommentDecl;
     return true;
   }
   std::size_t j = pos_ + 1;
   while (j < n && !(cls(s[j]) & kCommentStop)) ++j;
-  tok = Delimiter::view(DelimKind::CDATA, s.substr(pos_, j - pos_));
+  tok.setView(DelimKind::CDATA, s.substr(pos_, j - pos_));
   pos_ = j;
   return true;
 }
@@ -540,13 +544,13 @@ bool Scanner::nextCommentDecl(Delimiter& tok) {
   for (;;) {
     if (pos_ >= n) return false;
     if (s[pos_] == '>') {
-      tok = tok::MDC;
+      tok.set(DelimKind::MDC);
       pos_ += 1;
       mode_ = resume_;
       return true;
     }
     if (startsAt(s, pos_, "--")) {
-      tok = tok::COM;
+      tok.set(DelimKind::COM);
       pos_ += 2;
       mode_ = Mode::Comment;
       return true;
@@ -565,14 +569,14 @@ bool Scanner::nextPI(Delimiter& tok) {
   const std::size_t n = s.size();
   if (pos_ >= n) return false;
   if (startsAt(s, pos_, "?>")) {
-    tok = tok::PIC;
+    tok.set(DelimKind::PIC);
     pos_ += 2;
     mode_ = resume_;
     return true;
   }
   std::size_t j = s.find('?', pos_ + 1);
   if (j == std::string_view::npos) j = n;
-  tok = Delimiter::view(DelimKind::CDATA, s.substr(pos_, j - pos_));
+  tok.setView(DelimKind::CDATA, s.substr(pos_, j - pos_));
   pos_ = j;
   return true;
 }
@@ -589,7 +593,7 @@ bool Scanner::nextCData(Delimiter& tok) {
   if (startsAt(s, pos_, "<![")) throw FatalError("Nested <![ in marked section");
   std::size_t j = pos_ + 1;
   while (j < n && !(cls(s[j]) & kCDataStop)) ++j;
-  tok = Delimiter::view(DelimKind::CDATA, s.substr(pos_, j - pos_));
+  tok.setView(DelimKind::CDATA, s.substr(pos_, j - pos_));
   pos_ = j;
   return true;
 }

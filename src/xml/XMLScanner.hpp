@@ -84,6 +84,28 @@ class Delimiter {
     return d;
   }
 
+  // In-place resets used by the scanner (no string is built).
+  void set(DelimKind k) {
+    kind_ = k;
+    form_ = Form::None;
+  }
+  void setView(DelimKind k, std::string_view v) {
+    kind_ = k;
+    form_ = Form::View;
+    view_ = v;
+  }
+  void setCharRef(std::string_view digits) {
+    kind_ = DelimKind::CDATA;
+    form_ = Form::CharRef;
+    view_ = digits;
+    owned_.clear();
+  }
+  void setOwned(DelimKind k, std::string text) {
+    kind_ = k;
+    form_ = Form::Owned;
+    owned_ = std::move(text);
+  }
+
   DelimKind kind() const { return kind_; }
   bool is(DelimKind k) const { return kind_ == k; }
   // The text of a kind with a field (empty for the others). Decodes a
