@@ -3,6 +3,7 @@
 // for negative filters.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,21 @@ namespace vorn::query {
 std::string getLabelComponent(std::string_view label, int k);
 // getLabelComponent of a tree's root label (an element's name or a text).
 std::string getfromLabel(const Tree& tree, int k);
+// The label text of a tree's root: an element's name or a text.
+std::string labelText(const Tree& tree);
+// The component after the last "^" (a data-tree label's preorder number, the
+// position of an answer or bound node); nullopt for a label without "^".
+std::optional<std::string_view> lastComponent(std::string_view label);
+// The component before the last one (an answer label's query id); nullopt
+// for a label with fewer than two "^".
+std::optional<std::string_view> idComponent(std::string_view label);
+// A decimal integer, optionally with blanks around its digits when
+// `blanksAllowed`; nullopt for anything else.
+std::optional<std::int64_t> readDecimal(std::string_view text, bool blanksAllowed);
+// readDecimal without blanks; anything else throws FatalError saying the
+// text is not a number.
+std::int64_t readNumber(std::optional<std::string_view> text);
+
 // No tree for an empty child list, else one element `name` over them.
 std::vector<Tree> makeT(const std::string& name, const std::vector<Tree>& children);
 

@@ -1,0 +1,246 @@
+// Match conditions and expression conditions over the bindings of one answer
+// (tests: tests/query/ConditionsTest.cpp).
+//
+// An expression condition is evaluated once per combination of one bound
+// value per variable (first variable slowest). Each value reaches the
+// evaluator as one token, never as text to be lexed: a value that is one
+// number word is bound as a number, anything else as a word, so document
+// content cannot change the shape of the condition ("9 in let X=1" is just a
+// word). A variable named several times in a condition is bound once.
+// Values are read without the "^" decorations that a negative filter's
+// bound trees carry, so both filter polarities see the same values.
+#include "query/Conditions.hpp"
+
+#include <unordered_set>
+#include <variant>
+
+#include "platform/FatalError.hpp"
+#include "platform/Text.hpp"
+#include "query/DeleteEmb.hpp"
+#include "query/Exp.hpp"
+
+namespace vorn::query {
+
+namespace {
+
+bool isTextNode(const Tree& t) { return std::holds_alternative<xml::TXNode>(t.label()); }
+
+}  // namespace
+
+// ---- Match conditions ---------------------------------------------------------
+
+bool passesWhole(std::string_view pattern, std::string_view text) {
+  (void)pattern;
+  (void)text;
+  throw FatalError("matcher not ready");
+}
+
+std::string extractText(const Tree& tree) {
+  std::string out;
+  std::vector<const Tree*> stack{&tree};
+  while (!stack.empty()) {
+    const Tree* t = stack.back();
+    stack.pop_back();
+    if (isTextNode(*t)) {
+      out += getLabelComponent(labelText(*t), 1);
+      out += ' ';
+      continue;
+    }
+    const auto& kids = t->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&*it);
+  }
+  return out;
+}
+
+std::vector<Tree> verifyMatch(std::string_view pattern, const std::vector<Tree>& trees) {
+  std::vector<Tree> out;
+  for (const Tree& t : trees) {
+    if (isTextNode(t)) {
+      if (passesWhole(pattern, getLabelComponent(labelText(t), 1))) out.push_back(t);
+      continue;
+    }
+    std::string s = extractText(t);
+    if (passesWhole(pattern, s)) out.push_back(xml::txTree(std::move(s)));
+  }
+  return out;
+}
+
+std::vector<VarBinding> verifyREaux(const MatchCondition& condition,
+                                    const std::vector<VarBinding>& bindings) {
+  std::vector<VarBinding> out;
+  for (const VarBinding& b : bindings) {
+    if (b.name != condition.variable) {
+      out.push_back(b);
+      continue;
+    }
+    std::vector<Tree> kept = verifyMatch(condition.pattern, b.trees);
+    if (!kept.empty()) out.push_back({b.name, b.id, std::move(kept)});
+  }
+  return out;
+}
+
+std::vector<VarBinding> verifyRegExp(const std::vector<MatchCondition>& conditions,
+                                     const std::vector<VarBinding>& bindings) {
+  std::vector<VarBinding> cur = bindings;
+  for (const MatchCondition& c : conditions) cur = verifyREaux(c, cur);
+  return cur;
+}
+
+std::vector<VarBinding> verifyConditions(const std::vector<VarBinding>& bindings,
+                                         const std::vector<MatchCondition>& matchConditions,
+                                         const std::vector<ExprCondition>& exprConditions) {
+  if (bindings.empty()) return {};
+  return verifyOtherCond(exprConditions, verifyRegExp(matchConditions, bindings));
+}
+
+// ---- Expression conditions ----------------------------------------------------
+
+std::string getLabel(const Tree& tree) {
+  if (isTextNode(tree) || tree.isLeaf()) return getLabelComponent(labelText(tree), 1);
+  return extractText(tree);
+}
+
+std::pair<std::vector<VarBinding>, std::vector<VarBinding>> extractVars(
+    const std::vector<std::string>& names, const std::vector<VarBinding>& bindings) {
+  std::vector<VarBinding> selected;
+  std::vector<VarBinding> rest = bindings;
+  std::unordered_set<std::string> seen;
+  for (const std::string& n : names) {
+    if (!seen.insert(n).second) continue;  // a repeated name shares its binding
+    auto it = rest.begin();
+    while (it != rest.end() && it->name != n) ++it;
+    if (it == rest.end()) throw FatalError("Attention: variable " + n + "doesn't exists.");
+    selected.push_back(std::move(*it));
+    rest.erase(it);
+  }
+  return {std::move(selected), std::move(rest)};
+}
+
+std::vector<Combination> buildSingleElem(const VarBinding& binding) {
+  std::vector<Combination> out;
+  out.reserve(binding.trees.size());
+  for (const Tree& t : binding.trees) out.push_back({BoundValue{binding.name, binding.id, getLabel(t), t}});
+  return out;
+}
+
+std::vector<Combination> buildCouples(const std::vector<Combination>& left,
+                                      const std::vector<Combination>& right) {
+  if (right.empty()) return left;
+  if (left.empty()) return {};
+  std::vector<Combination> out;
+  out.reserve(left.size() * right.size());
+  for (const Combination& x : left) {
+    for (const Combination& y : right) {
+      Combination c = x;
+      c.insert(c.end(), y.begin(), y.end());
+      out.push_back(std::move(c));
+    }
+  }
+  return out;
+}
+
+std::vector<Combination> organizeAssoc(const std::vector<VarBinding>& bindings) {
+  std::vector<Combination> acc;
+  for (auto it = bindings.rbegin(); it != bindings.rend(); ++it) acc = buildCouples(buildSingleElem(*it), acc);
+  return acc;
+}
+
+namespace {
+
+bool isBlank(char32_t c) {
+  return c == U' ' || c == U'\t' || c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r' || c == 0xA0;
+}
+
+// The value without the blanks around it.
+std::string_view trimBlanks(std::string_view s) {
+  std::size_t b = 0;
+  while (b < s.size()) {
+    const text::Decoded d = text::decodeAt(s, b);
+    if (!isBlank(d.cp)) break;
+    b += d.len;
+  }
+  std::size_t e = s.size();
+  while (e > b) {
+    // Step back over one code point.
+    std::size_t p = e - 1;
+    while (p > b && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80) --p;
+    const text::Decoded d = text::decodeAt(s, p);
+    if (p + d.len != e || !isBlank(d.cp)) break;
+    e = p;
+  }
+  return s.substr(b, e - b);
+}
+
+bool isNumberWord(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || c == '.')) return false;
+  return true;
+}
+
+}  // namespace
+
+bool evalAssoc(const Combination& combination, std::string_view text) {
+  using exp::Token;
+  using exp::TokenKind;
+  std::vector<Token> tokens;
+  for (const BoundValue& bv : combination) {
+    const std::string_view v = trimBlanks(bv.value);
+    tokens.push_back({TokenKind::TokenLet, {}});
+    tokens.push_back({TokenKind::TokenVar, bv.name});
+    tokens.push_back({TokenKind::TokenEq, {}});
+    tokens.push_back({isNumberWord(v) ? TokenKind::TokenFloat : TokenKind::TokenString, std::string(v)});
+    tokens.push_back({TokenKind::TokenIn, {}});
+  }
+  std::vector<Token> body = exp::tokenList(text);
+  tokens.insert(tokens.end(), body.begin(), body.end());
+  return exp::evalTokens(tokens);
+}
+
+std::vector<Combination> evalCond(const std::vector<Combination>& combinations, std::string_view text) {
+  std::vector<Combination> out;
+  for (const Combination& c : combinations)
+    if (evalAssoc(c, text)) out.push_back(c);
+  return out;
+}
+
+std::vector<VarBinding> reOrganize(const std::vector<Combination>& survivors) {
+  std::vector<VarBinding> out;
+  if (survivors.empty()) return out;
+  const Combination& first = survivors.front();
+  for (std::size_t j = 0; j < first.size(); ++j) {
+    VarBinding b{first[j].name, first[j].id, {}};
+    for (const Combination& s : survivors) {
+      const BoundValue& bv = s[j];
+      // A text leaf comes back as it was; an element as a text leaf of its
+      // value, except one with content, which comes back whole.
+      if (isTextNode(bv.tree)) {
+        b.trees.push_back(bv.tree);
+      } else if (bv.tree.isLeaf()) {
+        b.trees.push_back(xml::txTree(labelText(bv.tree)));
+      } else {
+        b.trees.push_back(bv.tree);
+      }
+    }
+    out.push_back(std::move(b));
+  }
+  return out;
+}
+
+std::vector<VarBinding> verifyCondAux(const ExprCondition& condition,
+                                      const std::vector<VarBinding>& bindings) {
+  if (bindings.empty()) return {};
+  auto [selected, rest] = extractVars(condition.names, bindings);
+  std::vector<VarBinding> out = reOrganize(evalCond(organizeAssoc(selected), condition.text));
+  for (auto& r : rest) out.push_back(std::move(r));
+  return out;
+}
+
+std::vector<VarBinding> verifyOtherCond(const std::vector<ExprCondition>& conditions,
+                                        const std::vector<VarBinding>& bindings) {
+  std::vector<VarBinding> cur = bindings;
+  for (const ExprCondition& c : conditions) cur = verifyCondAux(c, cur);
+  return cur;
+}
+
+}  // namespace vorn::query

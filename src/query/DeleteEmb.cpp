@@ -1,0 +1,332 @@
+// Label components and the removal of answers from a numbered document
+// (tests: tests/query/DeleteEmbTest.cpp).
+//
+// The removal walk goes down the document and the answer together: from the
+// document element towards the position of the answer's root, then, where a
+// document node matches an answer node, the answer's sons are taken out of
+// that node's sons one after another, each again by position. Only the nodes
+// on those paths are rebuilt; every other subtree is shared unchanged.
+//
+// The walk is a small machine over an explicit stack of continuations (what
+// to do with the sons or trees a sub-walk gives back), so a document of any
+// depth costs heap, not native stack.
+//
+// Labels are read from the end: a node's number (a document node's preorder
+// number, an answer or bound node's position) is the component after the last
+// "^", and an answer node's query id the one before it. For the labels the
+// index and the search build these are components 2 and 3; reading them from
+// the end also places document texts that contain a "^". A label without a
+// readable position (a text leaf a match condition made of an element)
+// cannot be located and takes nothing away.
+#include "query/DeleteEmb.hpp"
+
+#include <variant>
+
+#include "platform/FatalError.hpp"
+
+namespace vorn::query {
+
+// ---- Label components -------------------------------------------------------
+
+std::string getLabelComponent(std::string_view label, int k) {
+  if (k < 1) throw FatalError("Attention: label component " + std::to_string(k) + " of " +
+                              std::string(label) + " does not exist.");
+  int counter = k;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    if (label[i] != '^') continue;
+    if (counter == 1) return std::string(label.substr(start, i - start));
+    --counter;
+    start = i + 1;
+  }
+  if (counter == 1) return std::string(label.substr(start));
+  throw FatalError("Attention: label component " + std::to_string(k) + " of " +
+                   std::string(label) + " does not exist.");
+}
+
+std::string labelText(const Tree& tree) {
+  if (const auto* e = std::get_if<xml::ELNode>(&tree.label())) return e->name;
+  if (const auto* t = std::get_if<xml::TXNode>(&tree.label())) return t->text;
+  return {};
+}
+
+std::string getfromLabel(const Tree& tree, int k) { return getLabelComponent(labelText(tree), k); }
+
+std::vector<Tree> makeT(const std::string& name, const std::vector<Tree>& children) {
+  if (children.empty()) return {};
+  return {xml::elTree(name, children)};
+}
+
+std::optional<std::string_view> lastComponent(std::string_view label) {
+  const std::size_t p = label.rfind('^');
+  if (p == std::string_view::npos) return std::nullopt;
+  return label.substr(p + 1);
+}
+
+std::optional<std::string_view> idComponent(std::string_view label) {
+  const std::size_t p = label.rfind('^');
+  if (p == std::string_view::npos || p == 0) return std::nullopt;
+  const std::size_t q = label.rfind('^', p - 1);
+  if (q == std::string_view::npos) return std::nullopt;
+  return label.substr(q + 1, p - q - 1);
+}
+
+std::optional<std::int64_t> readDecimal(std::string_view text, bool blanksAllowed) {
+  if (blanksAllowed) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  }
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+std::int64_t readNumber(std::optional<std::string_view> text) {
+  if (text) {
+    if (auto v = readDecimal(*text, false)) return *v;
+    throw FatalError("Attention: " + std::string(*text) + " is not a number.");
+  }
+  throw FatalError("Attention: a label has no number.");
+}
+
+// ---- Removal walk -----------------------------------------------------------
+
+namespace {
+
+bool isText(const Tree& t) { return std::holds_alternative<xml::TXNode>(t.label()); }
+
+bool isCombinedRoot(const Tree& a) {
+  if (isText(a)) return false;
+  const std::string n = labelText(a);
+  return n == "and^1^0" || n == "or^1^0" || n == "xor^1^0";
+}
+
+// A matches D: D's number equals A's position, as texts without
+// associations and as integers with them.
+bool matches(const Tree& d, const Tree& a, bool withAssociations) {
+  const std::string dl = labelText(d);
+  const std::string al = labelText(a);
+  const auto dn = lastComponent(dl);
+  const auto ap = lastComponent(al);
+  if (!dn || !ap) return false;
+  if (!withAssociations) return *dn == *ap;
+  const auto x = readDecimal(*dn, true);
+  const auto y = readDecimal(*ap, true);
+  return x && y && *x == *y;
+}
+
+std::optional<std::int64_t> queryId(const Tree& a) {
+  const std::string al = labelText(a);
+  const auto id = idComponent(al);
+  if (!id) return std::nullopt;
+  return readDecimal(*id, true);
+}
+
+Tree stayWith(const Tree& d, std::vector<Tree> sons) {
+  return Tree(xml::ELNode{labelText(d), {}}, std::move(sons));
+}
+
+using Assocs = std::vector<Association>;
+Assocs tail(const Assocs& l) { return Assocs(l.begin() + 1, l.end()); }
+
+// What to do with the trees a finished sub-walk hands back.
+struct Splice {       // findNode: put them in place of son `index`
+  std::vector<Tree> sons;
+  std::size_t index;
+};
+struct NextAnswer {   // delAux: go on with the answer tree `index`
+  std::shared_ptr<const std::vector<Tree>> answers;
+  std::size_t index;
+};
+struct Keep {         // D stays with the sons, even if none are left
+  Tree d;
+};
+struct KeepIfAny {    // D stays with the sons if any are left, else is gone;
+  Tree d;             // with `left`, those are the associations left
+  std::optional<Assocs> left;
+};
+using Cont = std::variant<Splice, NextAnswer, Keep, KeepIfAny>;
+
+struct WalkCall {
+  Tree d;
+  Tree a;
+  Assocs l;
+};
+struct FindNodeCall {
+  std::vector<Tree> sons;
+  Tree a;
+  Assocs l;
+};
+struct DelAuxCall {
+  std::vector<Tree> sons;
+  std::shared_ptr<const std::vector<Tree>> answers;
+  std::size_t index;
+  Assocs l;
+};
+using Call = std::variant<WalkCall, FindNodeCall, DelAuxCall>;
+
+class Machine {
+ public:
+  WalkResult run(Call call) {
+    std::optional<WalkResult> result;
+    for (;;) {
+      if (!result) {
+        result = step(call);
+        if (!result) continue;  // `call` was replaced by the next call
+      }
+      if (conts_.empty()) return std::move(*result);
+      Cont c = std::move(conts_.back());
+      conts_.pop_back();
+      if (auto* s = std::get_if<Splice>(&c)) {
+        std::vector<Tree> out;
+        out.reserve(s->sons.size() + result->trees.size());
+        for (std::size_t i = 0; i < s->index; ++i) out.push_back(s->sons[i]);
+        for (auto& t : result->trees) out.push_back(std::move(t));
+        for (std::size_t i = s->index + 1; i < s->sons.size(); ++i) out.push_back(s->sons[i]);
+        result->trees = std::move(out);
+      } else if (auto* n = std::get_if<NextAnswer>(&c)) {
+        call = DelAuxCall{std::move(result->trees), n->answers, n->index, std::move(result->left)};
+        result.reset();
+      } else if (auto* k = std::get_if<Keep>(&c)) {
+        result->trees = {stayWith(k->d, std::move(result->trees))};
+      } else {
+        auto& ki = std::get<KeepIfAny>(c);
+        if (!result->trees.empty()) result->trees = {stayWith(ki.d, std::move(result->trees))};
+        if (ki.left) result->left = std::move(*ki.left);
+      }
+    }
+  }
+
+ private:
+  // Runs one call: gives its result, or pushes a continuation and replaces
+  // `call` by the sub-call to run next.
+  std::optional<WalkResult> step(Call& call) {
+    if (auto* w = std::get_if<WalkCall>(&call)) return walk(call, *w);
+    if (auto* f = std::get_if<FindNodeCall>(&call)) return findNodeStep(call, *f);
+    return delAuxStep(call, std::get<DelAuxCall>(call));
+  }
+
+  std::optional<WalkResult> walk(Call& call, WalkCall& w) {
+    for (;;) {
+      const Tree& d = w.d;
+      const Tree& a = w.a;
+      if (isText(d)) return WalkResult{(!isText(a) || !matches(d, a, !w.l.empty())) ? std::vector<Tree>{d}
+                                                                                   : std::vector<Tree>{},
+                                       w.l};
+      if (w.l.empty()) {
+        const bool m = matches(d, a, false);
+        if (isText(a)) {
+          if (m) return WalkResult{{}, {}};
+          return findNodeInto(call, Keep{d}, d.children(), a, {});
+        }
+        if (m && a.isLeaf()) return WalkResult{{}, {}};
+        if (m || isCombinedRoot(a)) return delAuxInto(call, KeepIfAny{d, std::nullopt}, d.children(),
+                                                      a.children(), {});
+        return findNodeInto(call, Keep{d}, d.children(), a, {});
+      }
+      const bool m = matches(d, a, true);
+      if (m) {
+        const std::int64_t aid = readNumber(std::string_view(w.l.front().id));
+        const std::optional<std::int64_t> qid = queryId(a);
+        if (qid && aid == *qid) {
+          if (isText(a)) {
+            return delAuxInto(call, KeepIfAny{d, tail(w.l)}, d.children(), w.l.front().trees, {});
+          }
+          std::vector<Tree> more = a.children();
+          more.insert(more.end(), w.l.front().trees.begin(), w.l.front().trees.end());
+          return delAuxInto(call, KeepIfAny{d, std::nullopt}, d.children(), more, tail(w.l));
+        }
+        if (qid && aid < *qid) {
+          w.l = tail(w.l);  // dropped unused; walk again with the rest
+          continue;
+        }
+        if (isText(a) || a.isLeaf()) return WalkResult{{}, w.l};
+      }
+      if (!isText(a) && (m || isCombinedRoot(a)))
+        return delAuxInto(call, KeepIfAny{d, std::nullopt}, d.children(), a.children(), w.l);
+      return findNodeInto(call, Keep{d}, d.children(), a, w.l);
+    }
+  }
+
+  std::optional<WalkResult> findNodeInto(Call& call, Cont cont, const std::vector<Tree>& sons,
+                                         const Tree& a, Assocs l) {
+    conts_.push_back(std::move(cont));
+    call = FindNodeCall{sons, a, std::move(l)};
+    return std::nullopt;
+  }
+
+  std::optional<WalkResult> delAuxInto(Call& call, Cont cont, const std::vector<Tree>& sons,
+                                       std::vector<Tree> answers, Assocs l) {
+    conts_.push_back(std::move(cont));
+    call = DelAuxCall{sons, std::make_shared<const std::vector<Tree>>(std::move(answers)), 0,
+                      std::move(l)};
+    return std::nullopt;
+  }
+
+  std::optional<WalkResult> findNodeStep(Call& call, FindNodeCall& f) {
+    if (f.sons.empty()) return WalkResult{{}, std::move(f.l)};
+    std::size_t i = 0;
+    if (f.sons.size() > 1) {
+      const std::string al = labelText(f.a);
+      const auto apos = lastComponent(al);
+      const auto pos = apos ? readDecimal(*apos, false) : std::nullopt;
+      // An answer node without a readable position cannot be located.
+      if (!pos) return WalkResult{std::move(f.sons), std::move(f.l)};
+      while (i + 1 < f.sons.size()) {
+        const std::string nl = labelText(f.sons[i + 1]);
+        const auto nc = lastComponent(nl);
+        const auto next = nc ? readDecimal(*nc, false) : std::nullopt;
+        if (next && *pos < *next) break;
+        ++i;
+      }
+    }
+    Tree d = f.sons[i];
+    Tree a = f.a;
+    Assocs l = std::move(f.l);
+    conts_.push_back(Splice{std::move(f.sons), i});
+    call = WalkCall{std::move(d), std::move(a), std::move(l)};
+    return std::nullopt;
+  }
+
+  std::optional<WalkResult> delAuxStep(Call& call, DelAuxCall& c) {
+    if (c.sons.empty() || c.index >= c.answers->size()) return WalkResult{std::move(c.sons), std::move(c.l)};
+    Tree a = (*c.answers)[c.index];
+    conts_.push_back(NextAnswer{c.answers, c.index + 1});
+    call = FindNodeCall{std::move(c.sons), std::move(a), std::move(c.l)};
+    return std::nullopt;
+  }
+
+  std::vector<Cont> conts_;
+};
+
+}  // namespace
+
+WalkResult deleteEmbFromText(const Tree& documentNode, const Tree& answerNode,
+                             const std::vector<Association>& associations) {
+  return Machine().run(WalkCall{documentNode, answerNode, associations});
+}
+
+WalkResult findNode(const std::vector<Tree>& documentSons, const Tree& answerNode,
+                    const std::vector<Association>& associations) {
+  return Machine().run(FindNodeCall{documentSons, answerNode, associations});
+}
+
+WalkResult delAux(const std::vector<Tree>& documentSons, const std::vector<Tree>& answerTrees,
+                  const std::vector<Association>& associations) {
+  return Machine().run(
+      DelAuxCall{documentSons, std::make_shared<const std::vector<Tree>>(answerTrees), 0, associations});
+}
+
+Tree deleteEmbeddingFromText(const Tree& document, const Tree& answer,
+                             const std::vector<Association>& associations) {
+  WalkResult r = deleteEmbFromText(document, answer, associations);
+  if (r.trees.empty()) return xml::txTree("empty text");
+  return r.trees.front();
+}
+
+}  // namespace vorn::query

@@ -1,0 +1,397 @@
+// Variable binding, binding order and checks, answer rebuilding and the
+// per-answer driver (tests: tests/query/VariablesTest.cpp,
+// tests/query/VariablesDriverTest.cpp).
+//
+// Bindings are found by walking an answer tree in preorder together with the
+// query's variables, ascending by id: a node whose query id equals the first
+// variable's binds it to the sons of the matched document node that no answer
+// son matched; a greater id drops the variable for good. The answer tree is
+// as deep as the pattern; the document and bound trees, which may be of any
+// depth, are only ever walked with explicit stacks.
+#include "query/Variables.hpp"
+
+#include <algorithm>
+#include <variant>
+
+#include "platform/FatalError.hpp"
+#include "platform/Text.hpp"
+#include "query/Conditions.hpp"
+#include "query/DeleteEmb.hpp"
+
+namespace vorn::query {
+
+namespace {
+
+bool isTextNode(const Tree& t) { return std::holds_alternative<xml::TXNode>(t.label()); }
+
+std::int64_t numberOf(const Tree& t) {
+  const std::string l = labelText(t);
+  return readNumber(lastComponent(l));
+}
+
+// Rebuilds a tree bottom-up without recursion: `relabel` gives each node's
+// new label from its old one.
+template <class F>
+Tree mapLabels(const Tree& root, F&& relabel) {
+  struct Frame {
+    const Tree* node;
+    std::size_t next;
+    std::vector<Tree> kids;
+  };
+  std::vector<Frame> stack;
+  stack.push_back({&root, 0, {}});
+  Tree done;
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next < f.node->children().size()) {
+      const Tree* child = &f.node->children()[f.next++];
+      stack.push_back({child, 0, {}});
+      continue;
+    }
+    Tree built(relabel(f.node->label()), std::move(f.kids));
+    stack.pop_back();
+    if (stack.empty()) {
+      done = std::move(built);
+    } else {
+      stack.back().kids.push_back(std::move(built));
+    }
+  }
+  return done;
+}
+
+xml::XMLNode firstComponentLabel(const xml::XMLNode& n) {
+  if (const auto* e = std::get_if<xml::ELNode>(&n)) return xml::ELNode{getLabelComponent(e->name, 1), {}};
+  if (const auto* t = std::get_if<xml::TXNode>(&n)) return xml::TXNode{getLabelComponent(t->text, 1)};
+  return n;
+}
+
+Tree plainCopy(const Tree& t) { return mapLabels(t, firstComponentLabel); }
+
+}  // namespace
+
+// ---- Answer rebuilding -------------------------------------------------------
+
+std::pair<Tree, std::vector<Association>> buildNewEmbedd(const std::vector<Association>& associations,
+                                                         const Tree& tree) {
+  if (associations.empty()) return {plainCopy(tree), {}};
+  // The association list only ever loses its first entry, so one index
+  // threads it through the preorder walk.
+  std::size_t j = 0;
+  auto pendingId = [&]() { return readNumber(std::string_view(associations[j].id)); };
+  auto nodeId = [](const Tree& t) -> std::optional<std::int64_t> {
+    const std::string l = labelText(t);
+    const auto c = idComponent(l);
+    if (!c) return std::nullopt;
+    return readDecimal(*c, false);
+  };
+  struct Frame {
+    const Tree* node;
+    std::size_t next;
+    std::vector<Tree> kids;
+  };
+  std::vector<Frame> stack;
+  Tree done;
+  bool finished = false;
+  auto deliver = [&](Tree t) {
+    if (stack.empty()) {
+      done = std::move(t);
+      finished = true;
+    } else {
+      stack.back().kids.push_back(std::move(t));
+    }
+  };
+  // Visits a node: a text is finished at once, an element opens a frame.
+  auto visit = [&](const Tree& t) {
+    if (isTextNode(t)) {
+      const std::string name = getLabelComponent(labelText(t), 1);
+      if (j < associations.size()) {
+        const auto q = nodeId(t);
+        if (q && *q == pendingId()) {
+          deliver(Tree(xml::ELNode{name, {}}, associations[j].trees));
+          ++j;
+          return;
+        }
+      }
+      deliver(xml::txTree(name));
+      return;
+    }
+    std::vector<Tree> kids;
+    if (j < associations.size()) {
+      const auto q = nodeId(t);
+      const std::int64_t k = pendingId();
+      if (q && *q == k) {
+        kids = associations[j].trees;
+        ++j;
+      } else if (q && *q > k) {
+        ++j;
+      }
+    }
+    stack.push_back({&t, 0, std::move(kids)});
+  };
+  visit(tree);
+  while (!finished) {
+    Frame& f = stack.back();
+    if (f.next < f.node->children().size()) {
+      visit(f.node->children()[f.next++]);
+      continue;
+    }
+    Tree built(xml::ELNode{getLabelComponent(labelText(*f.node), 1), {}}, std::move(f.kids));
+    stack.pop_back();
+    deliver(std::move(built));
+  }
+  return {done, std::vector<Association>(associations.begin() + static_cast<std::ptrdiff_t>(j),
+                                         associations.end())};
+}
+
+// ---- Ordering and checks -----------------------------------------------------
+
+std::vector<VarBinding> orderAssoc(const std::vector<VarBinding>& bindings) {
+  std::vector<std::pair<std::int64_t, std::size_t>> keys;
+  keys.reserve(bindings.size());
+  for (std::size_t i = 0; i < bindings.size(); ++i)
+    keys.emplace_back(readNumber(std::string_view(bindings[i].id)), i);
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<VarBinding> out;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i > 0 && keys[i].first == keys[i - 1].first) continue;  // a later equal id is lost
+    out.push_back(bindings[keys[i].second]);
+  }
+  return out;
+}
+
+bool isNotVarInAssoc(std::string_view name, const std::vector<VarBinding>& bindings) {
+  for (const VarBinding& b : bindings) {
+    if (b.name == name) return false;
+    if (text::length(b.name) == 2) {
+      const std::size_t firstLen = text::decodeAt(b.name, 0).len;
+      if (std::string_view(b.name).substr(firstLen) == name) return false;
+    }
+  }
+  return true;
+}
+
+bool verifyAllAssoc(const std::vector<std::string>& required, const std::vector<VarBinding>& bindings) {
+  for (const std::string& r : required)
+    if (isNotVarInAssoc(r, bindings)) return true;
+  return false;
+}
+
+std::vector<Association> clear(const std::vector<VarBinding>& bindings) {
+  std::vector<Association> out;
+  out.reserve(bindings.size());
+  for (const VarBinding& b : bindings) out.push_back({b.id, b.trees});
+  return out;
+}
+
+bool ltAss(const VarBinding& a, const VarBinding& b) {
+  return readNumber(std::string_view(a.id)) < readNumber(std::string_view(b.id));
+}
+
+std::string viewAssoc(const Association& association) {
+  std::string s = "assoc:\n" + association.id + "\n";
+  if (!association.trees.empty()) s += xml::show(association.trees.front());
+  s += "\n\n";
+  return s;
+}
+
+std::vector<Tree> findSons(const Tree& tree, std::int64_t number) {
+  const Tree* cur = &tree;
+  for (;;) {
+    if (isTextNode(*cur)) return {};
+    if (numberOf(*cur) == number) return cur->children();
+    const std::vector<Tree>& kids = cur->children();
+    if (kids.empty()) return {};
+    std::size_t i = 0;
+    while (i + 1 < kids.size() && !(number < numberOf(kids[i + 1]))) ++i;
+    cur = &kids[i];
+  }
+}
+
+std::vector<Tree> findSonsAux(const std::vector<Tree>& trees, std::int64_t number) {
+  if (trees.empty()) return {};
+  std::size_t i = 0;
+  while (i + 1 < trees.size() && !(number < numberOf(trees[i + 1]))) ++i;
+  return findSons(trees[i], number);
+}
+
+std::string addS(std::string_view label) {
+  const std::size_t p = label.find('^');
+  if (p == std::string_view::npos) return std::string(label);
+  std::string out(label.substr(0, p));
+  out += "^0^";
+  out += label.substr(p + 1);
+  return out;
+}
+
+Tree addDelim(const Tree& tree) {
+  return mapLabels(tree, [](const xml::XMLNode& n) -> xml::XMLNode {
+    if (const auto* e = std::get_if<xml::ELNode>(&n)) return xml::ELNode{addS(e->name), e->attributes};
+    if (const auto* t = std::get_if<xml::TXNode>(&n)) return xml::TXNode{addS(t->text)};
+    return n;
+  });
+}
+
+// ---- Binding collection ------------------------------------------------------
+
+std::string varName(const Variable& variable) {
+  const std::string& n = variable.second;
+  if (n.empty()) return n;
+  const std::size_t firstLen = text::decodeAt(n, 0).len;
+  if (firstLen == n.size()) return n;
+  return n.substr(firstLen);
+}
+
+namespace {
+
+std::vector<Tree> selectUnmatched(const std::vector<Tree>& ys, const std::vector<Tree>& zs,
+                                  Tree (*copy)(const Tree&)) {
+  std::vector<Tree> out;
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < ys.size()) {
+    if (j == zs.size()) {
+      for (; i < ys.size(); ++i) out.push_back(copy(ys[i]));
+      break;
+    }
+    const std::int64_t ky = numberOf(ys[i]);
+    const std::int64_t kz = numberOf(zs[j]);
+    if (ky == kz) {
+      ++i;
+      ++j;
+    } else if (ky < kz) {
+      out.push_back(copy(ys[i++]));
+    } else {
+      // The answer son is passed over together with this document son.
+      out.push_back(copy(ys[i++]));
+      ++j;
+    }
+  }
+  return out;
+}
+
+struct Walk {
+  const Tree& document;
+  int polarity;
+  const std::vector<Variable>& variables;
+
+  // Binds from variable `start` on; gives the bindings and the index of the
+  // first variable left over.
+  std::pair<std::vector<VarBinding>, std::size_t> node(std::size_t start, const Tree& t) const {
+    for (;;) {
+      if (start >= variables.size()) return {{}, variables.size()};
+      const Variable& v = variables[start];
+      const std::int64_t idv = readNumber(std::string_view(v.first));
+      const std::string label = labelText(t);
+      const std::int64_t q = readNumber(idComponent(label));
+      if (isTextNode(t)) {
+        if (q < idv) return {{}, start};
+        ++start;  // passed over (or, never met in practice, a text with its id)
+        if (q == idv) return {{}, start};
+        continue;
+      }
+      if (q == idv) {
+        const std::vector<Tree> sons = findSons(document, readNumber(lastComponent(label)));
+        std::vector<Tree> bound = polarity == negativePolarity
+                                      ? calcAssocForNegativeQueries(sons, t.children())
+                                      : calcAssociations(sons, t.children());
+        auto [below, left] = children(start + 1, t.children());
+        if (bound.empty()) return {std::move(below), left};
+        std::vector<VarBinding> out;
+        out.push_back({varName(v), std::string(*idComponent(label)), std::move(bound)});
+        for (auto& b : below) out.push_back(std::move(b));
+        return {std::move(out), left};
+      }
+      if (q < idv) return children(start, t.children());
+      ++start;  // the variable's node is missing from this answer
+    }
+  }
+
+  std::pair<std::vector<VarBinding>, std::size_t> children(std::size_t start,
+                                                           const std::vector<Tree>& kids) const {
+    std::vector<VarBinding> out;
+    for (const Tree& k : kids) {
+      if (start >= variables.size()) break;
+      auto [bs, left] = node(start, k);
+      for (auto& b : bs) out.push_back(std::move(b));
+      start = left;
+    }
+    return {std::move(out), start};
+  }
+};
+
+}  // namespace
+
+std::vector<Tree> calcAssociations(const std::vector<Tree>& documentSons,
+                                   const std::vector<Tree>& answerSons) {
+  return selectUnmatched(documentSons, answerSons, plainCopy);
+}
+
+std::vector<Tree> calcAssocForNegativeQueries(const std::vector<Tree>& documentSons,
+                                              const std::vector<Tree>& answerSons) {
+  return selectUnmatched(documentSons, answerSons, addDelim);
+}
+
+FoundVars findVars(const Tree& document, int polarity, const std::vector<Variable>& variables,
+                   const Tree& answer) {
+  if (variables.empty()) return {};
+  const Walk w{document, polarity, variables};
+  auto [bindings, left] = w.node(0, answer);
+  return {std::move(bindings),
+          std::vector<Variable>(variables.begin() + static_cast<std::ptrdiff_t>(left), variables.end())};
+}
+
+// ---- Driver -------------------------------------------------------------------
+
+std::vector<index::NodePos> manageVariables(const std::vector<index::NodePos>& answers,
+                                            const std::vector<Variable>& variables,
+                                            const Tree& document, const ConditionSet& conditions,
+                                            int polarity) {
+  const bool negative = polarity == negativePolarity;
+  auto withTree = [](const index::NodePos& a, Tree t) {
+    index::NodePos r = a;
+    r.node = std::move(t);
+    return r;
+  };
+  auto documentRecord = [](Tree doc) { return index::NodePos{1, 0, 0, 0, 0, std::move(doc)}; };
+  std::vector<index::NodePos> out;
+  if (answers.empty()) {
+    if (negative) out.push_back(documentRecord(document));
+    return out;
+  }
+  const bool noConditions = conditions.matchConditions.empty() && conditions.exprConditions.empty() &&
+                            conditions.required.empty();
+  if (variables.empty()) {
+    if (!noConditions) {
+      if (negative) out.push_back(documentRecord(document));
+      return out;
+    }
+    Tree doc = document;
+    for (const index::NodePos& a : answers) {
+      if (negative)
+        doc = deleteEmbeddingFromText(doc, a.node, {});
+      else
+        out.push_back(withTree(a, buildNewEmbedd({}, a.node).first));
+    }
+    if (negative) out.push_back(documentRecord(std::move(doc)));
+    return out;
+  }
+  const std::vector<std::string>& required = conditions.required;
+  Tree doc = document;
+  for (const index::NodePos& a : answers) {
+    const std::vector<VarBinding> found = findVars(doc, polarity, variables, a.node).bindings;
+    if (found.size() < required.size() || verifyAllAssoc(required, found)) continue;
+    const std::vector<VarBinding> kept = orderAssoc(
+        verifyConditions(found, conditions.matchConditions, conditions.exprConditions));
+    if (kept.size() < required.size() || verifyAllAssoc(required, kept)) continue;
+    const std::vector<Association> assocs = clear(kept);
+    if (negative)
+      doc = deleteEmbeddingFromText(doc, a.node, assocs);
+    else
+      out.push_back(withTree(a, buildNewEmbedd(assocs, a.node).first));
+  }
+  if (negative) out.push_back(documentRecord(std::move(doc)));
+  return out;
+}
+
+}  // namespace vorn::query
