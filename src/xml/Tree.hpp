@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -57,5 +58,168 @@ template <class A>
 const std::vector<RoseTree<A>>& treeChildren(const RoseTree<A>& t) { return t.children(); }
 template <class A>
 RoseTree<A> leafNode(A label) { return RoseTree<A>(std::move(label)); }
+
+// Generic operations. None recurses per level: each walks the tree with an
+// explicit stack, so trees of any depth are handled. The caller's function
+// object is called once per node.
+
+namespace detail {
+// Rebuilds a tree top-down: step(parent's accumulator, label) gives the new
+// label and the accumulator that every child receives.
+template <class B, class A, class Acc, class Step>
+RoseTree<B> rebuildTopDown(const RoseTree<A>& t, Acc start, Step step) {
+  struct Frame {
+    const RoseTree<A>* node;
+    std::size_t next;
+    B label;
+    Acc acc;
+    std::vector<RoseTree<B>> children;
+  };
+  std::vector<Frame> stack;
+  auto push = [&](const RoseTree<A>& n, const Acc& parentAcc) {
+    auto [y, acc] = step(parentAcc, n.label());
+    std::vector<RoseTree<B>> cs;
+    cs.reserve(n.children().size());
+    stack.push_back(Frame{&n, 0, std::move(y), std::move(acc), std::move(cs)});
+  };
+  push(t, start);
+  for (;;) {
+    Frame& f = stack.back();
+    if (f.next < f.node->children().size()) {
+      const RoseTree<A>& c = f.node->children()[f.next++];
+      push(c, f.acc);
+      continue;
+    }
+    RoseTree<B> done(std::move(f.label), std::move(f.children));
+    stack.pop_back();
+    if (stack.empty()) return done;
+    stack.back().children.push_back(std::move(done));
+  }
+}
+}  // namespace detail
+
+// The tree of f(label) at every node, same shape.
+template <class A, class F>
+auto mapTree(F f, const RoseTree<A>& t) {
+  using B = std::decay_t<std::invoke_result_t<F&, const A&>>;
+  return detail::rebuildTopDown<B>(t, 0, [&f](int, const A& x) { return std::make_pair(f(x), 0); });
+}
+
+// Every label once, in preorder.
+template <class A>
+std::vector<A> preorderTree(const RoseTree<A>& t) {
+  std::vector<A> out;
+  std::vector<const RoseTree<A>*> stack{&t};
+  while (!stack.empty()) {
+    const RoseTree<A>* n = stack.back();
+    stack.pop_back();
+    out.push_back(n->label());
+    const auto& cs = n->children();
+    for (auto it = cs.rbegin(); it != cs.rend(); ++it) stack.push_back(&*it);
+  }
+  return out;
+}
+
+// f(x, g(r1, g(r2, ... g(rn, z)))) where ri is the fold of the i-th child.
+template <class A, class F, class G, class Bz>
+auto foldTree(F f, G g, Bz z, const RoseTree<A>& t) {
+  using C = std::decay_t<std::invoke_result_t<F&, const A&, Bz>>;
+  struct Frame {
+    const RoseTree<A>* node;
+    std::size_t next;
+    std::vector<C> results;
+  };
+  std::vector<Frame> stack;
+  stack.push_back(Frame{&t, 0, {}});
+  for (;;) {
+    Frame& fr = stack.back();
+    if (fr.next < fr.node->children().size()) {
+      const RoseTree<A>* c = &fr.node->children()[fr.next++];
+      stack.push_back(Frame{c, 0, {}});
+      continue;
+    }
+    Bz acc = z;
+    for (auto it = fr.results.rbegin(); it != fr.results.rend(); ++it) acc = g(std::move(*it), std::move(acc));
+    C r = f(fr.node->label(), std::move(acc));
+    stack.pop_back();
+    if (stack.empty()) return r;
+    stack.back().results.push_back(std::move(r));
+  }
+}
+
+// h(x, [cataTree h of each child]); B is the result type, given explicitly.
+template <class B, class A, class H>
+B cataTree(H h, const RoseTree<A>& t) {
+  struct Frame {
+    const RoseTree<A>* node;
+    std::size_t next;
+    std::vector<B> results;
+  };
+  std::vector<Frame> stack;
+  stack.push_back(Frame{&t, 0, {}});
+  for (;;) {
+    Frame& fr = stack.back();
+    if (fr.next < fr.node->children().size()) {
+      const RoseTree<A>* c = &fr.node->children()[fr.next++];
+      stack.push_back(Frame{c, 0, {}});
+      continue;
+    }
+    B r = h(fr.node->label(), std::move(fr.results));
+    stack.pop_back();
+    if (stack.empty()) return r;
+    stack.back().results.push_back(std::move(r));
+  }
+}
+
+// Unfold: f(seed) gives (label, child seeds).
+template <class Sd, class F>
+auto anaTree(F f, Sd seed) {
+  using Pr = std::decay_t<std::invoke_result_t<F&, const Sd&>>;
+  using A = std::decay_t<typename Pr::first_type>;
+  struct Frame {
+    A label;
+    std::vector<Sd> seeds;
+    std::size_t next;
+    std::vector<RoseTree<A>> children;
+  };
+  std::vector<Frame> stack;
+  auto push = [&](const Sd& s) {
+    auto [label, seeds] = f(s);
+    stack.push_back(Frame{std::move(label), std::vector<Sd>(seeds.begin(), seeds.end()), 0, {}});
+  };
+  push(seed);
+  for (;;) {
+    Frame& fr = stack.back();
+    if (fr.next < fr.seeds.size()) {
+      Sd s = fr.seeds[fr.next++];
+      push(s);
+      continue;
+    }
+    RoseTree<A> done(std::move(fr.label), std::move(fr.children));
+    stack.pop_back();
+    if (stack.empty()) return done;
+    stack.back().children.push_back(std::move(done));
+  }
+}
+
+// f(acc, x) gives (new label, accumulator for every child).
+template <class A, class Acc, class F>
+auto accumTree(F f, Acc a, const RoseTree<A>& t) {
+  using Pr = std::decay_t<std::invoke_result_t<F&, const Acc&, const A&>>;
+  using B = std::decay_t<typename Pr::first_type>;
+  return detail::rebuildTopDown<B>(t, std::move(a), [&f](const Acc& acc, const A& x) {
+    auto [y, a2] = f(acc, x);
+    return std::make_pair(B(std::move(y)), Acc(std::move(a2)));
+  });
+}
+
+// y = f(parent's new label, x); the root's from v.
+template <class A, class Bv, class F>
+RoseTree<Bv> scanTree(F f, Bv v, const RoseTree<A>& t) {
+  return detail::rebuildTopDown<Bv>(t, std::move(v), [&f](const Bv& acc, const A& x) {
+    Bv y = f(acc, x);
+    return std::make_pair(y, y);
+  });
+}
 
 }  // namespace vorn::xml
