@@ -10,6 +10,11 @@
 
 #include "platform/Lazy.hpp"
 #include "regexp/AbsTreeDefs.hpp"
+#include "regexp/AugmentTree.hpp"
+#include "regexp/HandleInterval.hpp"
+#include "regexp/HandleSubexp.hpp"
+#include "regexp/IsPrefix.hpp"
+#include "regexp/MakeNFANode.hpp"
 #include "regexp/NFADefs.hpp"
 #include "regexp/OrdList.hpp"
 
@@ -52,5 +57,63 @@ NFA<E> addFollowInfo(const Abstree<E>& t, NFA<E> nfa);
 // (automaton, number of counted repetitions).
 template <class E>
 std::pair<NFA<E>, int> makeNFA(const Abstree<E>& t, NFA<E> nfa0);
+
+template <class E>
+std::pair<NFA<E>, int> makeNFA(const Abstree<E>& t, NFA<E> nfa0) {
+  const FollowBags fi = followInfoNoInt(t);
+  NFA<E> nfa = addFollowInfo(t, std::move(nfa0));
+  auto step = [&fi](const Abstree<E>& u, NFA<E> a) -> LblAction<NFA<E>> {
+    a = makeNode(u, std::move(a));
+    const bool sub = isSub(u);
+    if (isInterval(u)) {
+      return [u, &fi, sub, a = std::move(a)](long long c) mutable {
+        auto [b, c1] = handleInterval(u, fi, std::move(a))(c);
+        if (sub) b = handleSubexp(u, std::move(b));
+        return std::pair<NFA<E>, long long>{std::move(b), c1};
+      };
+    }
+    if (sub) a = handleSubexp(u, std::move(a));
+    return returnLbl(std::move(a));
+  };
+  auto [result, k] = initLbl(foldPostM<E>(step, std::move(nfa), t), 1);
+  return {std::move(result), static_cast<int>(k)};
+}
+
+namespace detail {
+template <class E>
+struct CompileParts {
+  NFA<E> nfa;
+  int endPos = 0;
+  OrdList first;
+  int k = 0;
+};
+}  // namespace detail
+
+template <class E>
+CompiledRegexp<E> compileAbstree(Abstree<E> parsed) {
+  auto parts = std::make_shared<Lazy<detail::CompileParts<E>>>([parsed] {
+    auto [tree, n] = augmentT(parsed);
+    auto [nfa, k] = makeNFA(tree, initNFA<E>(n));
+    return detail::CompileParts<E>{std::move(nfa), n, firstPos(tree), k};
+  });
+  CompiledRegexp<E> c;
+  c.nfa = std::make_shared<const Lazy<NFA<E>>>([parts] { return parts->get().nfa; });
+  c.endPos = std::make_shared<const Lazy<int>>([parts] { return parts->get().endPos; });
+  c.firstPos = std::make_shared<const Lazy<OrdList>>([parts] { return parts->get().first; });
+  c.intervals = std::make_shared<const Lazy<int>>([parts] { return parts->get().k; });
+  c.anchored = std::make_shared<const Lazy<bool>>([parsed] { return isPrefix(parsed); });
+  return c;
+}
+
+template <class E>
+CompiledRegexp<E> compileFailing(std::string message) {
+  CompiledRegexp<E> c;
+  c.nfa = std::make_shared<const Lazy<NFA<E>>>([message]() -> NFA<E> { throw FatalError(message); });
+  c.endPos = std::make_shared<const Lazy<int>>([message]() -> int { throw FatalError(message); });
+  c.firstPos = std::make_shared<const Lazy<OrdList>>([message]() -> OrdList { throw FatalError(message); });
+  c.intervals = std::make_shared<const Lazy<int>>([message]() -> int { throw FatalError(message); });
+  c.anchored = std::make_shared<const Lazy<bool>>([message]() -> bool { throw FatalError(message); });
+  return c;
+}
 
 }  // namespace vorn::regexp

@@ -359,10 +359,13 @@ Matcher<E> regseqN(Matcher<E> m, long long n) {
 }
 
 // Integers read as decimal numbers with an optional sign and blanks around.
+namespace detail {
+long long readInteger(std::string_view text);
+}
 template <class E>
   requires std::is_integral_v<E>
 struct ElementReader<E> {
-  static E read(std::string_view text);
+  static E read(std::string_view text) { return static_cast<E>(detail::readInteger(text)); }
 };
 
 }  // namespace vorn::regexp

@@ -10,21 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "regexp/ExecRE.hpp"
 #include "regexp/FiniteMap.hpp"
 #include "regexp/MakeNFA.hpp"
 #include "regexp/Matchers.hpp"
 
 namespace vorn::regexp {
-
-// One match: sub-expression texts (names in order of first recording), the
-// input before the match, the match, and the input after it.
-template <class E>
-struct MatchRecord {
-  FiniteMap<std::string, std::vector<E>> subexps;  // name -> matched elements
-  std::vector<E> before;                           // skipped before the match
-  std::vector<E> match;                            // the match itself
-  std::vector<E> after;                            // the input after it
-};
 
 // Outcome of a search.
 template <class E>
@@ -136,7 +127,61 @@ std::optional<CompiledRegexp<E>> compileRegexpPB(std::string_view expression, co
                                                  const std::vector<Assertion<E>>& assertions);
 
 // ---------------------------------------------------------------------------
-// Searches and substitutions over element lists (definitions below).
+// Template expansion.
+
+// A reference read after a dollar sign: which part of the match it names
+// and the length (in bytes) of the text "{...}" it took.
+struct TemplateRef {
+  enum class Kind { Before, After, Whole, Sub };
+  Kind kind;
+  std::string name;     // for Sub
+  std::size_t length;   // bytes of "{body}"
+};
+// Reads "{m}", "{m_before_}", "{m_after_}" or "{name}" at the start of u.
+std::optional<TemplateRef> readTemplateRef(std::string_view u);
+
+// The text expansion of a template for the match r.
+std::string expandS(std::string_view templ, const MatchResultS& r);
+
+// The element-list expansion: elements "<text>" read with readElement,
+// references replaced by the parts of r, everything else ignored.
+template <class E>
+std::vector<E> expandP(std::string_view t, const MatchResult<E>& r) {
+  std::vector<E> out;
+  std::size_t i = 0;
+  while (i < t.size()) {
+    if (t[i] == '$') {
+      if (auto ref = readTemplateRef(t.substr(i + 1))) {
+        std::vector<E> part;
+        switch (ref->kind) {
+          case TemplateRef::Kind::Before: part = beforeMatch(r); break;
+          case TemplateRef::Kind::After: part = afterMatch(r); break;
+          case TemplateRef::Kind::Whole: part = wholeMatch(r); break;
+          case TemplateRef::Kind::Sub: part = subexpMatch(r, ref->name); break;
+        }
+        out.insert(out.end(), part.begin(), part.end());
+        i += 1 + ref->length;
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    if (t[i] == '<') {
+      std::size_t j = i + 1;
+      while (j < t.size() && t[j] != '>' && t[j] != '\\') ++j;
+      if (j > i + 1 && j < t.size() && t[j] == '>') {
+        out.push_back(readElement<E>(t.substr(i + 1, j - i - 1)));
+        i = j + 1;
+        continue;
+      }
+    }
+    ++i;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Searches and substitutions over element lists.
 
 template <class E>
 MatchResult<E> searchExtP(std::string_view expression, const std::vector<UserMatcher<E>>& matchers,
@@ -153,5 +198,61 @@ std::vector<E> substExtP(std::string_view expression, std::string_view templ, co
 template <class E>
 std::vector<E> substP(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,
                       const std::vector<E>& input);
+
+template <class E>
+MatchResult<E> searchExtP(std::string_view expression, const std::vector<UserMatcher<E>>& matchers,
+                          const std::vector<Assertion<E>>& assertions, const std::vector<E>& input) {
+  auto c = compileRegexpP<E>(expression, {}, matchers, assertions);
+  if (!c) return MatchResult<E>::illegal();
+  auto rec = execRegexp(*c, input);
+  if (!rec) return MatchResult<E>::nothing();
+  return MatchResult<E>::just(std::move(*rec));
+}
+template <class E>
+MatchResult<E> searchP(std::string_view expression, const std::vector<E>& input) {
+  return searchExtP<E>(expression, {}, {}, input);
+}
+template <class E>
+MatchResult<E> searchBasicP(std::string_view expression, const std::vector<UserMatcher<E>>& matchers,
+                            const std::vector<Assertion<E>>& assertions, const std::vector<E>& input) {
+  auto c = compileRegexpPB<E>(expression, {}, matchers, assertions);
+  if (!c) return MatchResult<E>::illegal();
+  auto rec = execRegexp(*c, input);
+  if (!rec) return MatchResult<E>::nothing();
+  return MatchResult<E>::just(std::move(*rec));
+}
+
+// Substitution passes over element lists, run as a loop: each further pass
+// searches the input after the previous (non-empty) match.
+template <class E>
+std::vector<E> substExtP(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,
+                         const std::vector<UserMatcher<E>>& matchers, const std::vector<Assertion<E>>& assertions,
+                         const std::vector<E>& input) {
+  bool global = false;
+  for (MatcherFlag f : flags) global = global || f == MatcherFlag::Global_Match;
+  std::vector<E> out;
+  std::vector<E> x = input;
+  while (true) {
+    MatchResult<E> r = searchExtP<E>(expression, matchers, assertions, x);
+    if (!matchedAny(r)) {
+      out.insert(out.end(), x.begin(), x.end());
+      return out;
+    }
+    const MatchRecord<E>& m = r.record();
+    out.insert(out.end(), m.before.begin(), m.before.end());
+    auto rep = expandP<E>(templ, r);
+    out.insert(out.end(), rep.begin(), rep.end());
+    if (!global || m.match.empty()) {
+      out.insert(out.end(), m.after.begin(), m.after.end());
+      return out;
+    }
+    x = m.after;
+  }
+}
+template <class E>
+std::vector<E> substP(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,
+                      const std::vector<E>& input) {
+  return substExtP<E>(expression, templ, flags, {}, {}, input);
+}
 
 }  // namespace vorn::regexp

@@ -1,0 +1,3 @@
+// Counted-repetition actions are templated in HandleInterval.hpp.
+// Tests: tests/regexp/EngineAutomatonTest.cpp.
+#include "regexp/HandleInterval.hpp"

@@ -1,0 +1,3 @@
+// Sub-expression actions are templated in HandleSubexp.hpp.
+// Tests: tests/regexp/EngineAutomatonTest.cpp.
+#include "regexp/HandleSubexp.hpp"

@@ -1,0 +1,3 @@
+// Automaton construction is templated in MakeNFA.hpp.
+// Tests: tests/regexp/EngineAutomatonTest.cpp.
+#include "regexp/MakeNFA.hpp"

@@ -1,0 +1,81 @@
+// The searches and substitutions over texts, which compile pattern texts
+// with the text-syntax front end (kept apart so that the engine links
+// without it). Tests: tests/regexp/EngineSearchTest.cpp.
+#include <string>
+#include <unordered_map>
+
+#include "platform/Text.hpp"
+#include "regexp/Regexp.hpp"
+
+namespace vorn::regexp {
+
+namespace {
+
+// Lexers search with a handful of fixed patterns on every token, so
+// compiled patterns are kept per thread, keyed by flags and pattern text.
+// The compiled parts are computed on first use and a failure among them is
+// raised again at every use, so reuse changes nothing observable.
+const std::optional<CompiledRegexp<char32_t>>& cachedCompile(std::string_view expression,
+                                                             const std::vector<MatcherFlag>& flags) {
+  thread_local std::unordered_map<std::string, std::optional<CompiledRegexp<char32_t>>> cache;
+  std::string key;
+  key.reserve(expression.size() + flags.size() + 1);
+  for (MatcherFlag f : flags) key += static_cast<char>('0' + static_cast<int>(f));
+  key += '|';
+  key += expression;
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() >= 512) cache.clear();
+  auto compiled = compileRegexpS(expression, flags, {}, {});
+  return cache.emplace(std::move(key), std::move(compiled)).first->second;
+}
+
+MatchResultS run(const std::optional<CompiledRegexp<char32_t>>& c, std::string_view input) {
+  if (!c) return MatchResultS::illegal();
+  const std::u32string in = text::decode(input);
+  auto rec = execRegexp(*c, in.data(), in.size());
+  if (!rec) return MatchResultS::nothing();
+  return MatchResultS::just(std::move(*rec));
+}
+
+bool hasGlobal(const std::vector<MatcherFlag>& flags) {
+  for (MatcherFlag f : flags)
+    if (f == MatcherFlag::Global_Match) return true;
+  return false;
+}
+
+}  // namespace
+
+MatchResultS searchS(std::string_view expression, const std::vector<MatcherFlag>& flags, std::string_view input) {
+  return run(cachedCompile(expression, flags), input);
+}
+
+MatchResultS searchExtS(std::string_view expression, const std::vector<MatcherFlag>& flags,
+                        const std::vector<UserMatcher<char32_t>>& matchers,
+                        const std::vector<Assertion<char32_t>>& assertions, std::string_view input) {
+  if (matchers.empty() && assertions.empty()) return searchS(expression, flags, input);
+  return run(compileRegexpS(expression, flags, matchers, assertions), input);
+}
+
+std::string substExtS(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,
+                      const std::vector<UserMatcher<char32_t>>& matchers,
+                      const std::vector<Assertion<char32_t>>& assertions, std::string_view input) {
+  const bool global = hasGlobal(flags);
+  std::string out;
+  std::string x(input);
+  while (true) {
+    const MatchResultS r = searchExtS(expression, flags, matchers, assertions, x);
+    if (!matchedAny(r)) return out + x;
+    out += beforeMatch(r);
+    out += expandS(templ, r);
+    if (!global || r.record().match.empty()) return out + afterMatch(r);
+    x = afterMatch(r);
+  }
+}
+
+std::string substS(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,
+                   std::string_view input) {
+  return substExtS(expression, templ, flags, {}, {}, input);
+}
+
+}  // namespace vorn::regexp

@@ -1,0 +1,67 @@
+// Small helpers for the engine tests: trees over characters, built
+// directly, and a search that gives plain strings.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "regexp/Assertions.hpp"
+#include "regexp/ExecRE.hpp"
+#include "regexp/MakeNFA.hpp"
+#include "regexp/Regexp.hpp"
+
+namespace vorn::regexp::testutil {
+
+using T = Abstree<char32_t>;
+
+inline std::u32string u32(const std::string& s) { return std::u32string(s.begin(), s.end()); }
+inline std::string narrow(const std::vector<char32_t>& v) { return std::string(v.begin(), v.end()); }
+
+// One character.
+inline T ch(char c) {
+  return mkEl<char32_t>(matchEls<char32_t>([c](char32_t x) { return x == static_cast<char32_t>(c); }));
+}
+// Any character but newline.
+inline T dot() { return mkEl<char32_t>(matchAnyBut()); }
+// A literal run as one multi-element element.
+inline T word(const std::string& w) {
+  Matcher<char32_t> m = getElem(ch(w[0]));
+  for (std::size_t i = 1; i < w.size(); ++i) m = regseq<char32_t>(m, getElem(ch(w[i])));
+  return mkEl<char32_t>(m);
+}
+// A literal run as a concatenation of one-element elements.
+inline T seq(const std::string& w) {
+  T t = ch(w[0]);
+  for (std::size_t i = 1; i < w.size(); ++i) t = mkCon(t, ch(w[i]));
+  return t;
+}
+inline T assertion(Assertion<char32_t> a) { return mkEl<char32_t>(doAssert<char32_t>(std::move(a))); }
+inline T bref(const std::string& name) { return mkBackref<char32_t>(name, matchBrefEq<char32_t>()); }
+
+struct Found {
+  std::string before, match, after;
+  std::vector<std::pair<std::string, std::string>> subs;
+};
+
+// Compiles t + END and searches s.
+inline std::optional<Found> find(const T& t, const std::string& s) {
+  auto c = compileAbstree(addEnd(t));
+  const std::u32string in = u32(s);
+  auto rec = execRegexp(c, in.data(), in.size());
+  if (!rec) return std::nullopt;
+  Found f{narrow(rec->before), narrow(rec->match), narrow(rec->after), {}};
+  for (const auto& [k, v] : rec->subexps) f.subs.emplace_back(k, narrow(v));
+  return f;
+}
+
+// "before|match|after" or "-" for no match.
+inline std::string show(const T& t, const std::string& s) {
+  auto f = find(t, s);
+  if (!f) return "-";
+  std::string out = f->before + "|" + f->match + "|" + f->after;
+  for (const auto& [k, v] : f->subs) out += " " + k + "=" + v;
+  return out;
+}
+
+}  // namespace vorn::regexp::testutil
