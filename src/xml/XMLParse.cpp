@@ -13,6 +13,7 @@
 // check that tags match or nest (the consumers decide).
 #include "xml/XMLParse.hpp"
 
+#include "platform/FatalError.hpp"
 #include "platform/Text.hpp"
 #include "xml/TextForm.hpp"
 
@@ -345,5 +346,134 @@ std::vector<XMLEvent> collectEvents(EventStream& events) {
   return out;
 }
 std::vector<XMLEvent> collectEvents(EventStream&& events) { return collectEvents(events); }
+
+// ---------------------------------------------------------------- grammar
+
+std::string expandPredefined(std::string_view text) { return expandReferences(predefinedEntities(), text); }
+
+namespace grammar {
+namespace {
+bool isTextTok(const Delimiter& d) { return d.kind() == DelimKind::WS || d.kind() == DelimKind::CDATA; }
+Parser<std::string> textOf(DelimKind k) {
+  return pCheck<TP>([k](const Delimiter& d) {
+    return d.kind() == k ? std::optional<std::string>(std::string(d.text())) : std::nullopt;
+  });
+}
+}  // namespace
+
+Parser<std::string> textToken() {
+  return pCheck<TP>([](const Delimiter& d) {
+    return isTextTok(d) ? std::optional<std::string>(std::string(d.text())) : std::nullopt;
+  });
+}
+Parser<std::string> literalToken() { return textOf(DelimKind::LITERAL); }
+Parser<std::string> nameToken() { return textOf(DelimKind::NAME); }
+Parser<std::string> entityRefToken() { return textOf(DelimKind::GEREF); }
+
+Parser<std::monostate> skipWhitespace() {
+  return pConst(std::monostate{}, pList(pTest<TP>([](const Delimiter& d) { return d.kind() == DelimKind::WS; })));
+}
+
+Parser<Delimiter> keyword(std::string k) {
+  return pTest<TP>([k](const Delimiter& d) { return d.kind() == DelimKind::NAME && d.text() == k; });
+}
+
+Parser<Delimiter> delim(const Delimiter& d) { return pSym<TP>(d); }
+
+Parser<std::pair<std::string, std::string>> processingInstruction() {
+  auto body = pList(textToken());
+  return pMap(
+      [](std::vector<std::string> parts) {
+        std::string s;
+        for (const auto& p : parts) s += p;
+        return splitProcessingInstruction(s);
+      },
+      pLeft(pRight(delim(tok::PIO), body), delim(tok::PIC)));
+}
+
+Parser<std::string> comment() {
+  auto body = pFoldr([](std::string x, std::string acc) { return x + acc; }, std::string(), textToken());
+  return pLeft(pLeft(pRight(delim(tok::MDOCOM), body), delim(tok::COM)), delim(tok::MDC));
+}
+
+Parser<ExternalId> externalId() {
+  using Opt = std::optional<std::string>;
+  auto system = pMap([](Opt sys) { return ExternalId{std::nullopt, std::move(sys)}; },
+                     pRight(keyword("SYSTEM"), pMaybe(literalToken())));
+  auto publicId = pMap(
+      [](std::pair<std::string, Opt> p) { return ExternalId{Opt(std::move(p.first)), std::move(p.second)}; },
+      pRight(keyword("PUBLIC"), pPair(literalToken(), pMaybe(literalToken()))));
+  return system | publicId | pSucceed<TP>(ExternalId{});
+}
+
+Parser<std::monostate> doctypeDecl() {
+  auto p = pRight(pRight(pRight(pRight(delim(tok::MDO), keyword("DOCTYPE")), nameToken()), externalId()),
+                  delim(tok::MDC));
+  return pConst(std::monostate{}, p);
+}
+
+Parser<AttValue> expandedLiteral() {
+  return pMap([](std::string raw) { return AttValue::literal(std::move(raw)); }, literalToken());
+}
+
+Parser<AttValue> attributeValue() {
+  return expandedLiteral() | pMap([](std::string n) { return AttValue::plain(std::move(n)); }, nameToken());
+}
+
+Parser<EventAttribute> attribute() {
+  return pMap([](std::pair<std::string, AttValue> p) { return EventAttribute{std::move(p.first), std::move(p.second)}; },
+              pPair(pLeft(nameToken(), delim(tok::VI)), attributeValue()));
+}
+
+Parser<std::pair<std::optional<std::pair<std::string, std::string>>, std::optional<std::monostate>>> prolog() {
+  auto first = pRight(skipWhitespace(), pMaybe(processingInstruction()));
+  auto second = pRight(skipWhitespace(), pMaybe(doctypeDecl()));
+  return pPair(first, second);
+}
+
+Parser<XMLEvent> event() {
+  using Ctor = std::function<XMLEvent(std::pair<std::string, EventAttributes>)>;
+  const Ctor start = [](std::pair<std::string, EventAttributes> p) {
+    return XMLEvent(StartEvent{std::move(p.first), std::move(p.second)});
+  };
+  const Ctor empty = [](std::pair<std::string, EventAttributes> p) {
+    return XMLEvent(EmptyEvent{std::move(p.first), std::move(p.second)});
+  };
+  auto startForm = pRight(delim(tok::STAGO),
+                          pApRev(pPair(nameToken(), pList(attribute())),
+                                 pConst(start, delim(tok::TAGC)) | pConst(empty, delim(tok::EETAGC))));
+  auto endForm = pMap([](std::string n) { return XMLEvent(EndEvent{std::move(n)}); },
+                      pLeft(pRight(delim(tok::ETAGO), nameToken()), delim(tok::TAGC)));
+  auto text = pMap([](std::string t) { return XMLEvent(TextEvent{std::move(t)}); }, textToken());
+  auto ref = pMap([](std::string n) { return XMLEvent(GERefEvent{std::move(n)}); }, entityRefToken());
+  auto pi = pMap([](std::pair<std::string, std::string> p) { return XMLEvent(PIEvent{std::move(p.first), std::move(p.second)}); },
+                 processingInstruction());
+  auto com = pMap([](std::string t) { return XMLEvent(CommentEvent{std::move(t)}); }, comment());
+  return startForm | endForm | text | ref | pi | com;
+}
+}  // namespace grammar
+
+CombinatorParseForTesting parseDocumentWithCombinatorsForTesting(std::string_view text, bool withProlog) {
+  CombinatorParseForTesting out;
+  try {
+    Tokens toks(Scanner::pcdataMode(text));
+    if (withProlog) {
+      auto pr = pRun(grammar::prolog(), toks);
+      if (!pr) {
+        out.events.emplace_back(ErrorEvent{"Error parsing prolog"});
+        return out;
+      }
+      toks = pr->second;
+    }
+    const auto ev = grammar::event();
+    while (auto r = pRun(ev, toks)) {
+      out.events.push_back(std::move(r->first));
+      toks = r->second;
+    }
+  } catch (const FatalError& e) {
+    out.fatal = e.text();
+  }
+  return out;
+}
 
 }  // namespace vorn::xml

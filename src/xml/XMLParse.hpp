@@ -32,6 +32,7 @@
 #include <variant>
 #include <vector>
 
+#include "xml/LLParsing.hpp"
 #include "xml/XMLScanner.hpp"
 
 namespace vorn::xml {
@@ -190,5 +191,59 @@ std::string show(const UNPARSED& u);
 
 // Splits the joined text of a processing instruction into (target, data).
 std::pair<std::string, std::string> splitProcessingInstruction(std::string_view s);
+
+// The token-level grammar rules, as parser combinators over scanner tokens.
+// The declaration parser reuses them; the document grammar built from them
+// (prolog, event) is what the event stream above runs as a loop.
+namespace grammar {
+using TP = Tokens;
+template <class A>
+using Parser = P<TP, A>;
+
+// One WS or CDATA token: its text.
+Parser<std::string> textToken();
+// One LITERAL token: its text, not expanded.
+Parser<std::string> literalToken();
+// One NAME token: its text.
+Parser<std::string> nameToken();
+// One GEREF token: the entity name.
+Parser<std::string> entityRefToken();
+// Any number of WS tokens.
+Parser<std::monostate> skipWhitespace();
+// One NAME token whose text is exactly k: the token.
+Parser<Delimiter> keyword(std::string k);
+// One token equal to the field-less token d.
+Parser<Delimiter> delim(const Delimiter& d);
+// PIO, text tokens, PIC: (target, data).
+Parser<std::pair<std::string, std::string>> processingInstruction();
+// MDOCOM, text tokens joined, COM, MDC: the comment text.
+Parser<std::string> comment();
+// "SYSTEM" [literal] | "PUBLIC" literal [literal] | nothing.
+Parser<ExternalId> externalId();
+// MDO "DOCTYPE" name externalId MDC.
+Parser<std::monostate> doctypeDecl();
+// A literal, expanded with the predefined entities when its value is read.
+Parser<AttValue> expandedLiteral();
+// expandedLiteral <|> a name (taken unchanged).
+Parser<AttValue> attributeValue();
+// name VI attributeValue.
+Parser<EventAttribute> attribute();
+// skipWhitespace, [processing instruction], skipWhitespace, [doctype].
+Parser<std::pair<std::optional<std::pair<std::string, std::string>>, std::optional<std::monostate>>> prolog();
+// One event: a tag, a text token, a reference, an instruction, a comment.
+Parser<XMLEvent> event();
+}  // namespace grammar
+
+// expandReferences with the five predefined entities.
+std::string expandPredefined(std::string_view text);
+
+// The events of a document as the combinator grammar gives them, taken one
+// at a time; a FatalError raised while taking an event ends the list and is
+// reported in `fatal`. For checking the event stream in tests.
+struct CombinatorParseForTesting {
+  std::vector<XMLEvent> events;
+  std::optional<std::string> fatal;
+};
+CombinatorParseForTesting parseDocumentWithCombinatorsForTesting(std::string_view text, bool withProlog = true);
 
 }  // namespace vorn::xml
