@@ -47,7 +47,7 @@ Mapping::Mapping() = default;
 Mapping::Mapping(std::vector<std::pair<std::int32_t, std::string>> pairs) {
   MappingData d;
   d.pairs = std::move(pairs);
-  d.reindex();
+  d.reindexPairs();
   source_ = std::make_shared<detail::ReadyMapping>(std::move(d));
 }
 
@@ -55,7 +55,7 @@ Mapping::Mapping(std::shared_ptr<const detail::MappingSource> source) : source_(
 
 const MappingData& Mapping::data() const { return source_ ? source_->data() : emptyMappingData(); }
 const std::string* Mapping::find(std::int32_t pre) const { return data().find(pre); }
-const std::vector<std::pair<std::int32_t, std::string>>& Mapping::pairs() const { return data().pairs; }
+const std::vector<std::pair<std::int32_t, std::string>>& Mapping::pairs() const { return data().allPairs(); }
 
 // ---- Small operations ------------------------------------------------------
 

@@ -18,6 +18,7 @@
 // 2 added. Its class-code lookups (which fail for a name outside the
 // vocabulary) run at the first use of the merged element index.
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -32,19 +33,30 @@ namespace vorn::index {
 
 namespace {
 
-// An index under construction: keys in first-filed order.
+// An index under construction: keys in first-filed order. The hash map views
+// the labels of the records' bare nodes, which never move.
 class IndexBuilder {
  public:
-  void addRef(std::string_view key, NodePos record) {
+  // The entry of a key, or -1.
+  std::int64_t find(std::string_view key) const {
     auto it = byKey_.find(key);
+    return it == byKey_.end() ? -1 : static_cast<std::int64_t>(it->second);
+  }
+  const IndexEntry& entry(std::int64_t i) const { return entries_[static_cast<std::size_t>(i)]; }
+
+  // Files a record under its key; `stableKey` views storage that lives as
+  // long as the record's node (a part of its label).
+  void addRef(std::string_view stableKey, NodePos record) { addAt(find(stableKey), stableKey, std::move(record)); }
+
+  void addAt(std::int64_t at, std::string_view stableKey, NodePos record) {
     std::size_t i;
-    if (it == byKey_.end()) {
+    if (at < 0) {
       i = entries_.size();
-      entries_.push_back(IndexEntry{std::string(key), {}, {}});
-      byKey_.emplace(std::string(key), i);
+      entries_.push_back(IndexEntry{std::string(stableKey), {}, {}});
+      byKey_.emplace(stableKey, i);
       sorted_.push_back(true);
     } else {
-      i = it->second;
+      i = static_cast<std::size_t>(at);
     }
     auto& list = entries_[i].exact;
     if (!list.empty() && list.back().pre > record.pre) sorted_[i] = false;
@@ -56,6 +68,7 @@ class IndexBuilder {
       if (!sorted_[i])
         std::stable_sort(entries_[i].exact.begin(), entries_[i].exact.end(),
                          [](const NodePos& a, const NodePos& b) { return a.pre < b.pre; });
+    // The map's keys view the records' node labels, which move with nothing.
     IndexData d;
     d.entries = std::move(entries_);
     d.byKey = std::move(byKey_);
@@ -64,7 +77,7 @@ class IndexBuilder {
 
  private:
   std::vector<IndexEntry> entries_;
-  std::unordered_map<std::string, std::size_t, detail::StringHash, std::equal_to<>> byKey_;
+  std::unordered_map<std::string_view, std::size_t, detail::StringHash, std::equal_to<>> byKey_;
   std::vector<bool> sorted_;
 };
 
@@ -117,10 +130,7 @@ class Walker {
 
   WalkOutcome finish() {
     while (!stack_.empty()) end();
-    for (auto& p : recorded_) out_.mapping.pairs.emplace_back(p.first, std::move(p.second));
-    std::reverse(out_.mapping.pairs.begin(), out_.mapping.pairs.end());
-    recorded_.clear();
-    out_.mapping.reindex();
+    out_.mapping.reindexRecorded();
     out_.elementIndex = el_.finish();
     out_.textIndex = tx_.finish();
     return std::move(out_);
@@ -131,12 +141,13 @@ class Walker {
  private:
   struct Frame {
     std::int32_t pre;
-    std::string name;
+    xml::Tree bare;  // the element's bare node, shared by its name
     std::vector<xml::Tree> children;
     bool buildTree;  // inside the first top-level tree
   };
 
   std::int32_t level() const { return static_cast<std::int32_t>(stack_.size()) * 2; }
+
   // Whether a node met now belongs to the first top-level tree; the first
   // top-level node claims it.
   bool claimTree() {
@@ -156,55 +167,75 @@ class Walker {
   }
 
   static std::string numbered(std::string_view label, std::int32_t p) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, p).ptr;
     std::string s;
-    s.reserve(label.size() + 12);
+    s.reserve(label.size() + 1 + static_cast<std::size_t>(end - digits));
     s.append(label);
     s.push_back('^');
-    s.append(std::to_string(p));
+    s.append(digits, end);
     return s;
   }
 
-  // Records a text node (flag 0); a text that begins with "@" is filed like
-  // an attribute child named by the rest.
-  void recordText(const std::string& textValue, std::int32_t p, std::int32_t lvl, const xml::Tree& node) {
-    NodePos r{p, lvl, p, 0, 0, node};
-    if (!textValue.empty() && textValue[0] == '@')
-      el_.addRef(std::string_view(textValue).substr(1), std::move(r));
-    else
-      tx_.addRef(textValue, std::move(r));
-    recorded_.emplace_back(p, textValue);
+  // The bare node of an element or attribute label, one per label.
+  const xml::Tree& bareElement(std::string_view label) {
+    auto it = bare_.find(label);
+    if (it != bare_.end()) return it->second;
+    xml::Tree t = xml::elTree(std::string(label));
+    std::string_view stable = labelOf(t);
+    return bare_.emplace(stable, std::move(t)).first->second;
   }
 
-  void recordName(std::string_view key, std::string label, NodePos r) {
-    const std::int32_t p = r.pre;
-    el_.addRef(key, std::move(r));
-    recorded_.emplace_back(p, std::move(label));
+  // Records a text node (flag 0); a text that begins with "@" is filed like
+  // an attribute child named by the rest. Equal texts share one bare node.
+  void recordText(std::string_view textValue, std::int32_t p, std::int32_t lvl) {
+    if (!textValue.empty() && textValue[0] == '@') {
+      xml::Tree node = xml::txTree(std::string(textValue));
+      const std::string_view key = std::string_view(labelOf(node)).substr(1);
+      el_.addRef(key, NodePos{p, lvl, p, 0, 0, node});
+      out_.mapping.recorded.emplace_back(p, std::move(node));
+      return;
+    }
+    const std::int64_t at = tx_.find(textValue);
+    xml::Tree node = at >= 0 ? tx_.entry(at).exact.front().node : xml::txTree(std::string(textValue));
+    tx_.addAt(at, labelOf(node), NodePos{p, lvl, p, 0, 0, node});
+    out_.mapping.recorded.emplace_back(p, std::move(node));
+  }
+
+  // Records an element or attribute child (flag 1) under its name without "@".
+  void recordName(const xml::Tree& bare, std::int32_t p, std::int32_t lvl, std::int32_t last) {
+    std::string_view key = labelOf(bare);
+    if (!key.empty() && key[0] == '@') key.remove_prefix(1);
+    el_.addRef(key, NodePos{p, lvl, last, 0, 0, bare});
+    out_.mapping.recorded.emplace_back(p, bare);
   }
 
   void text(const std::string& t) {
     if (allBlancs(t)) return;
     const std::int32_t p = ++counter_;
     const bool build = claimTree();
-    recordText(t, p, level(), xml::txTree(t));
+    recordText(t, p, level());
     if (build) addTree(xml::txTree(numbered(t, p)));
   }
 
   void start(const std::string& name, const xml::EventAttributes& attrs) {
     const std::int32_t p = ++counter_;
     const bool build = claimTree();
-    stack_.push_back(Frame{p, name, {}, build});
+    stack_.push_back(Frame{p, bareElement(name), {}, build});
     const std::int32_t attLevel = level();
+    std::string label;
     for (const auto& a : attrs) {
       const std::int32_t ap = ++counter_;
-      std::string value = a.value();
+      const std::string value = a.value();
       std::vector<xml::Tree> kids;
       if (!allBlancs(value)) {
         const std::int32_t vp = ++counter_;
-        recordText(value, vp, attLevel + 2, xml::txTree(value));
+        recordText(value, vp, attLevel + 2);
         if (build) kids.push_back(xml::txTree(numbered(value, vp)));
       }
-      std::string label = "@" + a.name;
-      recordName(a.name, label, NodePos{ap, attLevel, counter_, 0, 0, xml::elTree(label)});
+      label.assign("@").append(a.name);
+      const xml::Tree& bare = bareElement(label);
+      recordName(bare, ap, attLevel, counter_);
       if (build) stack_.back().children.push_back(xml::elTree(numbered(label, ap), std::move(kids)));
     }
   }
@@ -213,15 +244,15 @@ class Walker {
     if (stack_.empty()) return false;
     Frame f = std::move(stack_.back());
     stack_.pop_back();
-    recordName(f.name, f.name, NodePos{f.pre, level(), counter_, 0, 0, xml::elTree(f.name)});
-    if (f.buildTree) addTree(xml::elTree(numbered(f.name, f.pre), std::move(f.children)));
+    recordName(f.bare, f.pre, level(), counter_);
+    if (f.buildTree) addTree(xml::elTree(numbered(labelOf(f.bare), f.pre), std::move(f.children)));
     return true;
   }
 
   WalkOutcome out_;
   IndexBuilder el_;
   IndexBuilder tx_;
-  std::vector<std::pair<std::int32_t, std::string>> recorded_;  // recording order
+  std::unordered_map<std::string_view, xml::Tree, detail::StringHash, std::equal_to<>> bare_;
   std::vector<Frame> stack_;
   std::int32_t counter_ = 0;
   bool treeStarted_ = false;
@@ -255,7 +286,6 @@ WalkOutcome walkEvents(xml::EventStream& events) {
 // label of its class, renaming cost 2 added. Fails with the class-table
 // failure when any key is outside the vocabulary.
 IndexData mergeIndexData(IndexData el) {
-  for (const auto& e : el.entries) (void)className(e.key);
   for (auto& e : el.entries) {
     const std::string* other = otherLabelOfClass(e.key);
     if (!other) continue;
@@ -276,15 +306,15 @@ IndexData mergeIndexData(IndexData el) {
 // rest of every text that begins with "@") in recording order, filed under
 // its class code; classes in first-recorded order, records newest first.
 SynonymIndex synonymIndexOf(const WalkOutcome& o) {
-  const auto& pairs = o.mapping.pairs;  // newest first
-  std::vector<std::pair<const std::string*, const NodePos*>> byPre(pairs.size() + 1, {nullptr, nullptr});
+  const auto& recorded = o.mapping.recorded;  // recording order
+  std::vector<std::pair<const std::string*, const NodePos*>> byPre(recorded.size() + 1, {nullptr, nullptr});
   for (const auto& e : o.elementIndex.entries)
     for (const auto& r : e.exact)
       if (r.pre >= 0 && static_cast<std::size_t>(r.pre) < byPre.size()) byPre[r.pre] = {&e.key, &r};
   SynonymIndex out;
   std::unordered_map<std::string_view, std::size_t> classAt;
-  for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
-    const auto [tag, rec] = byPre[it->first];
+  for (const auto& [pre, node] : recorded) {
+    const auto [tag, rec] = byPre[pre];
     if (!tag) continue;
     const ClassCode& code = className(*tag);
     auto [at, fresh] = classAt.emplace(code, out.size());
@@ -363,7 +393,11 @@ std::shared_ptr<const Lazy<xml::Tree>> dataTreeOf(std::shared_ptr<DocumentState>
 class MergedIndexSource final : public detail::IndexSource {
  public:
   explicit MergedIndexSource(std::shared_ptr<DocumentState> s)
-      : merged_([s] { return mergeIndexData(std::move(s->walked().elementIndex)); }) {}
+      : merged_([s] {
+          IndexData& el = s->walked().elementIndex;
+          for (const auto& e : el.entries) (void)className(e.key);
+          return mergeIndexData(std::move(el));
+        }) {}
   const IndexData& data() const override { return merged_.get(); }
  private:
   Lazy<IndexData> merged_;
