@@ -19,18 +19,22 @@
 // `Parser` (a std::function).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/FatalError.hpp"
+#include "regexp/AbsTreeDefs.hpp"
 
 namespace vorn::regexp {
 
@@ -502,5 +506,156 @@ inline auto lookupAs(std::int32_t n) {
     return R{std::in_place, env.assertions[static_cast<std::size_t>(n) - 1], st};
   };
 }
+
+
+// ---------------------------------------------------------------------------
+// Deferred trees
+
+// The trees of a parse, recorded as construction steps instead of built:
+// a parser's tree value is the index of its step. Steps of alternatives that
+// a committed choice later drops stay in the plan but are never built, so no
+// tree node exists before the parse has accepted the whole text, and the one
+// error of tree building ("Invalid interval in Regular Expression") can only
+// come from a step of the accepted tree.
+template <class E>
+class TreePlan {
+ public:
+  using Id = std::int32_t;
+
+  // A tree function of a quantifier: which smart constructor, with counts.
+  enum class Op : std::uint8_t {
+    Leaf,         // mkEl
+    AnchoredLeaf, // justPrefix of mkEl
+    Backref,      // mkBackref
+    Sub,          // mkSub
+    Con,          // mkCon
+    Alt,          // mkAlt
+    Star,         // mkStar
+    Plus,         // mkPlus
+    Opt,          // mkOpt
+    Exact,        // mkExact n
+    Min,          // mkMin n
+    MinMax,       // mkMinMax n m
+    BadInterval,  // an interval whose upper count is below its lower count
+    Ng,           // mkNg
+  };
+  struct Quantifier {
+    Op op;             // Star, Plus, Opt, Exact, Min, MinMax or BadInterval
+    Count n = 0, m = 0;
+  };
+
+  Id leaf(Matcher<E> m, bool anchored = false) {
+    matchers_.push_back(std::move(m));
+    return push({anchored ? Op::AnchoredLeaf : Op::Leaf, -1, -1, 0, 0, static_cast<Id>(matchers_.size() - 1)});
+  }
+  Id backref(std::string name, BrefMatcher<E> m) {
+    names_.push_back(std::move(name));
+    brefs_.push_back(std::move(m));
+    return push({Op::Backref, -1, -1, 0, 0, static_cast<Id>(names_.size() - 1)});
+  }
+  Id sub(std::string name, Id t) {
+    names_.push_back(std::move(name));
+    return push({Op::Sub, t, -1, 0, 0, static_cast<Id>(names_.size() - 1)});
+  }
+  Id con(Id a, Id b) { return push({Op::Con, a, b, 0, 0, -1}); }
+  Id alt(Id a, Id b) { return push({Op::Alt, a, b, 0, 0, -1}); }
+  Id apply(Quantifier q, Id t) { return push({q.op, t, -1, q.n, q.m, -1}); }
+  Id ng(Id t) { return push({Op::Ng, t, -1, 0, 0, -1}); }
+
+  // True when the tree of `root` holds a step that cannot be built.
+  bool failsToBuild(Id root) const {
+    bool bad = false;
+    walkReachable(root, [&](Id i) { bad = bad || nodes_[static_cast<std::size_t>(i)].op == Op::BadInterval; });
+    return bad;
+  }
+
+  // Builds the tree of `root` with the smart constructors, children before
+  // parents (steps are recorded after their operands, so index order is a
+  // bottom-up order); only the steps reachable from `root` are built.
+  Abstree<E> build(Id root) const {
+    std::vector<Id> order;
+    walkReachable(root, [&](Id i) { order.push_back(i); });
+    std::sort(order.begin(), order.end());
+    std::vector<Abstree<E>> built(nodes_.size());
+    auto at = [&](Id i) -> Abstree<E> { return built[static_cast<std::size_t>(i)]; };
+    for (Id i : order) {
+      const Step& s = nodes_[static_cast<std::size_t>(i)];
+      Abstree<E> t;
+      switch (s.op) {
+        case Op::Leaf: t = mkEl<E>(matchers_[static_cast<std::size_t>(s.extra)]); break;
+        case Op::AnchoredLeaf: t = justPrefix<E>(mkEl<E>(matchers_[static_cast<std::size_t>(s.extra)])); break;
+        case Op::Backref:
+          t = mkBackref<E>(names_[static_cast<std::size_t>(s.extra)], brefs_[static_cast<std::size_t>(s.extra)]);
+          break;
+        case Op::Sub: t = mkSub<E>(names_[static_cast<std::size_t>(s.extra)], at(s.a)); break;
+        case Op::Con: t = mkCon<E>(at(s.a), at(s.b)); break;
+        case Op::Alt: t = mkAlt<E>(at(s.a), at(s.b)); break;
+        case Op::Star: t = mkStar<E>(at(s.a)); break;
+        case Op::Plus: t = mkPlus<E>(at(s.a)); break;
+        case Op::Opt: t = mkOpt<E>(at(s.a)); break;
+        case Op::Exact: t = mkExact<E>(s.n, at(s.a)); break;
+        case Op::Min: t = mkMin<E>(s.n, at(s.a)); break;
+        case Op::MinMax: t = mkMinMax<E>(s.n, s.m, at(s.a)); break;
+        case Op::BadInterval: throw FatalError("Invalid interval in Regular Expression");
+        case Op::Ng: t = mkNg<E>(at(s.a)); break;
+      }
+      built[static_cast<std::size_t>(i)] = std::move(t);
+    }
+    return built[static_cast<std::size_t>(root)];
+  }
+
+  // The matcher of a Leaf step (a literal run takes its members' matchers).
+  const Matcher<E>& matcherOf(Id leafId) const {
+    return matchers_[static_cast<std::size_t>(nodes_[static_cast<std::size_t>(leafId)].extra)];
+  }
+
+  std::size_t size() const { return nodes_.size(); }
+
+ private:
+  struct Step {
+    Op op;
+    Id a, b;      // operands
+    Count n, m;   // counts
+    Id extra;     // index into matchers_ (leaves) or names_ (Backref, Sub)
+  };
+  Id push(Step s) {
+    nodes_.push_back(s);
+    return static_cast<Id>(nodes_.size() - 1);
+  }
+  template <class F>
+  void walkReachable(Id root, F visit) const {
+    std::vector<bool> seen(nodes_.size(), false);
+    std::vector<Id> stack{root};
+    while (!stack.empty()) {
+      Id i = stack.back();
+      stack.pop_back();
+      if (seen[static_cast<std::size_t>(i)]) continue;
+      seen[static_cast<std::size_t>(i)] = true;
+      visit(i);
+      const Step& s = nodes_[static_cast<std::size_t>(i)];
+      if (s.a >= 0) stack.push_back(s.a);
+      if (s.b >= 0) stack.push_back(s.b);
+    }
+  }
+
+  std::vector<Step> nodes_;
+  std::vector<Matcher<E>> matchers_;
+  std::vector<BrefMatcher<E>> brefs_;
+  std::vector<std::string> names_;
+};
+
+// An accepted pattern, its tree not yet built.
+template <class E>
+struct ParsedRegexp {
+  std::shared_ptr<const TreePlan<E>> plan;  // the steps of the parse
+  typename TreePlan<E>::Id root = -1;       // the expression; -1 for the empty pattern
+
+  // Whether building the tree raises "Invalid interval in Regular Expression".
+  bool failsToBuild() const { return root >= 0 && plan->failsToBuild(root); }
+
+  // The tree with its END marker: CON(expression, END), or END alone for the
+  // empty pattern. Raises the interval error where failsToBuild says so.
+  Abstree<E> tree() const { return root < 0 ? mkEnd<E>() : addEnd<E>(plan->build(root)); }
+};
 
 }  // namespace vorn::regexp
