@@ -274,13 +274,13 @@ class Machine {
     if (f.sons.size() > 1) {
       const std::string al = labelText(f.a);
       const auto apos = lastComponent(al);
-      const auto pos = apos ? readDecimal(*apos, false) : std::nullopt;
+      const auto pos = apos ? readDecimal(*apos, true) : std::nullopt;
       // An answer node without a readable position cannot be located.
       if (!pos) return WalkResult{std::move(f.sons), std::move(f.l)};
       while (i + 1 < f.sons.size()) {
         const std::string nl = labelText(f.sons[i + 1]);
         const auto nc = lastComponent(nl);
-        const auto next = nc ? readDecimal(*nc, false) : std::nullopt;
+        const auto next = nc ? readDecimal(*nc, true) : std::nullopt;
         if (next && *pos < *next) break;
         ++i;
       }
