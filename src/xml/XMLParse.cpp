@@ -453,6 +453,248 @@ Parser<XMLEvent> event() {
 }
 }  // namespace grammar
 
+// ---------------------------------------------------------------- DTD grammar
+//
+// The rules below follow the declaration grammar's combinator forms; a
+// rule is built once and shared. Content models nest through one
+// self-referring rule, whose depth is capped so that an absurdly deep model
+// fails the parse instead of exhausting the stack.
+
+namespace dtdgrammar {
+namespace {
+using grammar::delim;
+using grammar::keyword;
+using grammar::nameToken;
+using grammar::TP;
+using CEFun = std::function<ContentModel(ContentModel)>;
+
+constexpr int kMaxModelDepth = 256;
+int modelDepth = 0;
+
+Parser<Delimiter> rniKeyword(std::string k) {
+  return pTest<TP>([k](const Delimiter& d) { return d.kind() == DelimKind::RNINAME && d.text() == k; });
+}
+
+NameGroup prepend(std::string x, NameGroup xs) {
+  xs.insert(xs.begin(), std::move(x));
+  return xs;
+}
+
+std::string concat(std::string a, std::string b) { return a + b; }
+
+template <class A>
+Parser<A> constOf(A a, const Delimiter& d) { return pConst(std::move(a), delim(d)); }
+template <class A>
+Parser<A> constKw(A a, const char* k) { return pConst(std::move(a), keyword(k)); }
+
+Parser<ContentModel> buildContentParticle() {
+  static PRule<TP, ContentModel> rule;
+  const Parser<ContentModel> self = rule.parser();
+  // The recursive reference, with the nesting depth counted.
+  const Parser<ContentModel> nested([self](const TP& s) {
+    if (modelDepth >= kMaxModelDepth) return PResult<TP, ContentModel>::hard(s);
+    struct Guard {
+      Guard() { ++modelDepth; }
+      ~Guard() { --modelDepth; }
+    } guard;
+    return self.run(s);
+  });
+  const CEFun identity = [](ContentModel c) { return c; };
+  auto indicator = constOf(CEFun(Plus<PrimitiveToken>), tok::PLUS) | constOf(CEFun(Rep<PrimitiveToken>), tok::REP) |
+                   constOf(CEFun(Opt<PrimitiveToken>), tok::OPT) | pSucceed<TP>(identity);
+  auto n = pMap([](std::string name) { return Prim(ELEMENT(std::move(name))); }, nameToken());
+  auto d = pConst(Prim(PCDATA()), rniKeyword("#PCDATA"));
+  auto tail = [&](const Delimiter& conn, ContentModel (*mk)(std::vector<ContentModel>)) {
+    return pMap(
+        [mk](std::vector<ContentModel> rest) {
+          return CEFun([mk, rest](ContentModel first) {
+            std::vector<ContentModel> all;
+            all.reserve(rest.size() + 1);
+            all.push_back(std::move(first));
+            all.insert(all.end(), rest.begin(), rest.end());
+            return mk(std::move(all));
+          });
+        },
+        pSome(pRight(delim(conn), nested)));
+  };
+  auto c = tail(tok::SEQ, &Seq<PrimitiveToken>) | tail(tok::AND, &And<PrimitiveToken>) |
+           tail(tok::OR, &Or<PrimitiveToken>) | pSucceed<TP>(identity);
+  auto g = pLeft(pApRev(pRight(delim(tok::GRPO), nested), c), delim(tok::GRPC));
+  rule.define(pApRev(n | d | g, indicator));
+  return rule.parser();
+}
+
+Parser<NameGroup> buildNameGroup() {
+  auto tail = [](const Delimiter& conn) {
+    return pMap([](std::pair<std::string, NameGroup> p) { return prepend(std::move(p.first), std::move(p.second)); },
+                pRight(delim(conn), pPair(nameToken(), pList(pRight(delim(conn), nameToken())))));
+  };
+  auto t = tail(tok::SEQ) | tail(tok::OR) | tail(tok::AND) | pSucceed<TP>(NameGroup{});
+  return pLeft(pMap([](std::pair<std::string, NameGroup> p) { return prepend(std::move(p.first), std::move(p.second)); },
+                    pRight(delim(tok::GRPO), pPair(nameToken(), t))),
+               delim(tok::GRPC));
+}
+
+ATT_TYPE att(ATT_TYPE::Kind k) { return ATT_TYPE{k, {}}; }
+ATT_DV dv(ATT_DV::Kind k) { return ATT_DV{k, {}}; }
+AttDefault toDefault(const AttValue& v) { return AttDefault(v.raw(), v.isLiteral()); }
+}  // namespace
+
+Parser<std::string> paramEntityRefToken() {
+  return pCheck<TP>([](const Delimiter& d) {
+    return d.kind() == DelimKind::PEREF ? std::optional<std::string>(std::string(d.text())) : std::nullopt;
+  });
+}
+
+Parser<NameGroup> nameGroup() {
+  static const Parser<NameGroup> p = buildNameGroup();
+  return p;
+}
+
+Parser<NameGroup> nameOrGroup() {
+  return pMap([](std::string n) { return NameGroup{std::move(n)}; }, nameToken()) | nameGroup();
+}
+
+Parser<std::string> dtdComment() {
+  auto t = pFoldr(concat, std::string(), grammar::textToken());
+  auto first = pRight(delim(tok::MDOCOM), pLeft(t, delim(tok::COM)));
+  auto more = pFoldr(concat, std::string(), pLeft(pRight(delim(tok::COM), t), delim(tok::COM)));
+  return pLeft(pSeqWith(first, more, concat), delim(tok::MDC));
+}
+
+Parser<ContentModel> contentParticle() {
+  static const Parser<ContentModel> p = buildContentParticle();
+  return p;
+}
+
+Parser<CONTYPE> declaredContent() {
+  return constKw(DC_EMPTY(), "EMPTY") | constKw(DC_ANY(), "ANY") | pMap(DC_MODELGRP, contentParticle());
+}
+
+Parser<std::pair<bool, bool>> tagOmission() {
+  auto flag = constKw(true, "O") | constOf(false, tok::MINUS);
+  return pOpt(pPair(flag, flag), std::make_pair(false, false));
+}
+
+Parser<std::pair<NameGroup, NameGroup>> exceptionGroups() {
+  auto x = pOpt(pRight(delim(tok::MINUS), nameGroup()), NameGroup{});
+  auto i = pOpt(pRight(delim(tok::PLUS), nameGroup()), NameGroup{});
+  return pSeqWith(x, i, [](NameGroup excl, NameGroup incl) { return std::make_pair(std::move(incl), std::move(excl)); });
+}
+
+Parser<DTDUpdate> elementDecl() {
+  auto head = pPair(pPair(nameOrGroup(), tagOmission()), pPair(declaredContent(), exceptionGroups()));
+  return pMap(
+      [](std::pair<std::pair<NameGroup, std::pair<bool, bool>>, std::pair<CONTYPE, std::pair<NameGroup, NameGroup>>> v) {
+        return DTDUpdate([v = std::move(v)](DTD d) {
+          return declareElements(v.first.first, v.first.second, v.second.first, v.second.second, std::move(d));
+        });
+      },
+      head);
+}
+
+Parser<DTDUpdate> notationDecl() {
+  return pMap(
+      [](std::pair<std::string, ExternalId> v) {
+        return DTDUpdate([v = std::move(v)](DTD d) { return declareNotation(v.first, v.second, std::move(d)); });
+      },
+      pPair(nameToken(), grammar::externalId()));
+}
+
+Parser<ATT_TYPE> declaredValue() {
+  using K = ATT_TYPE::Kind;
+  auto notation = pMap([](NameGroup ns) { return ATT_TYPE{K::ATnotation, std::move(ns)}; },
+                       pRight(keyword("NOTATION"), nameGroup()));
+  auto enumerated = pMap([](NameGroup ns) { return ATT_TYPE{K::ATenumerated, std::move(ns)}; }, nameGroup());
+  return constKw(att(K::ATcdata), "CDATA") | constKw(att(K::ATid), "ID") | constKw(att(K::ATidref), "IDREF") |
+         constKw(att(K::ATidrefs), "IDREFS") | constKw(att(K::ATentity), "ENTITY") |
+         constKw(att(K::ATentities), "ENTITIES") | constKw(att(K::ATnmtoken), "NMTOKEN") |
+         constKw(att(K::ATnmtokens), "NMTOKENS") | notation | enumerated | constKw(att(K::ATnmtoken), "NAME") |
+         constKw(att(K::ATnmtoken), "NUMBER") | constKw(att(K::ATnmtoken), "NUTOKEN") |
+         constKw(att(K::ATnmtokens), "NAMES") | constKw(att(K::ATnmtokens), "NUMBERS") |
+         constKw(att(K::ATnmtokens), "NUTOKENS");
+}
+
+Parser<ATT_DV> defaultValue() {
+  using K = ATT_DV::Kind;
+  auto rni = [](const char* k, K kind) { return pConst(dv(kind), rniKeyword(k)); };
+  auto fixed = pMap([](AttValue v) { return ATT_DV{K::ADVfixed, toDefault(v)}; },
+                    pRight(rniKeyword("#FIXED"), grammar::attributeValue()));
+  auto deflt = pMap([](AttValue v) { return ATT_DV{K::ADVdefault, toDefault(v)}; }, grammar::attributeValue());
+  return rni("#IMPLIED", K::ADVimplied) | rni("#REQUIRED", K::ADVrequired) | fixed | deflt |
+         rni("#CURRENT", K::ADVcurrent) | rni("#CONREF", K::ADVconref);
+}
+
+Parser<ATTDEF> attributeDefinition() {
+  return pMap(
+      [](std::pair<std::string, std::pair<ATT_TYPE, ATT_DV>> v) {
+        return ATTDEF{std::move(v.first), std::move(v.second.first), std::move(v.second.second)};
+      },
+      pPair(nameToken(), pPair(declaredValue(), defaultValue())));
+}
+
+Parser<DTDUpdate> attlistDecl() {
+  return pMap(
+      [](std::pair<NameGroup, std::vector<ATTDEF>> v) {
+        return DTDUpdate([v = std::move(v)](DTD d) { return declareAttlist(v.first, v.second, std::move(d)); });
+      },
+      pPair(nameOrGroup(), pList(attributeDefinition())));
+}
+
+Parser<EntityText> entityDefinition() {
+  auto dataAttribute = pPair(pLeft(nameToken(), delim(tok::VI)), grammar::attributeValue());
+  auto dataAttributes = pLeft(pRight(delim(tok::DSO), pList(dataAttribute)), delim(tok::DSC));
+  auto typeKw = constKw(ENTTYPE::ETcdata, "CDATA") | constKw(ENTTYPE::ETsdata, "SDATA") |
+                constKw(ENTTYPE::ETndata, "NDATA");
+  auto externalType = constKw(ENTTYPE::ETsubdoc, "SUBDOC") | pLeft(pLeft(typeKw, nameToken()), dataAttributes);
+  auto internal = pMap([](std::string t) { return EntityText{EN_INTERNAL{std::move(t)}}; }, grammar::literalToken());
+  auto external = pLeft(pMap([](ExternalId id) { return EntityText{EN_EXTERNAL{std::move(id)}}; }, grammar::externalId()),
+                        externalType);
+  return internal | external;
+}
+
+Parser<DTDUpdate> entityDecl() {
+  using V = std::pair<std::string, EntityText>;
+  auto parameter = pMap(
+      [](V v) {
+        return DTDUpdate([v = std::move(v)](DTD d) { return declareParameterEntity(v.first, v.second, std::move(d)); });
+      },
+      pRight(delim(tok::PERO), pPair(nameToken(), entityDefinition())));
+  auto general = pMap(
+      [](V v) {
+        return DTDUpdate([v = std::move(v)](DTD d) { return declareGeneralEntity(v.first, v.second, std::move(d)); });
+      },
+      pPair(nameToken(), entityDefinition()));
+  return parameter | general;
+}
+
+Parser<DTDUpdate> markupDeclaration() {
+  auto k = pRight(keyword("ELEMENT"), elementDecl()) | pRight(keyword("ATTLIST"), attlistDecl()) |
+           pRight(keyword("ENTITY"), entityDecl()) | pRight(keyword("NOTATION"), notationDecl());
+  return pLeft(pRight(delim(tok::MDO), k), delim(tok::MDC));
+}
+
+Parser<DTDUpdate> dtdItem() {
+  static const Parser<DTDUpdate> p = [] {
+    const DTDUpdate identity = [](DTD d) { return d; };
+    return markupDeclaration() | pConst(identity, grammar::processingInstruction()) |
+           pConst(identity, dtdComment()) | pConst(identity, paramEntityRefToken());
+  }();
+  return p;
+}
+}  // namespace dtdgrammar
+
+DTD parseDTD(std::string_view text) {
+  DTD dtd = emptyDTD();
+  Tokens toks(Scanner::markupMode(text));
+  const auto item = dtdgrammar::dtdItem();
+  while (auto r = pRun(item, toks)) {
+    dtd = r->first(std::move(dtd));
+    toks = r->second;
+  }
+  return dtd;
+}
+
 CombinatorParseForTesting parseDocumentWithCombinatorsForTesting(std::string_view text, bool withProlog) {
   CombinatorParseForTesting out;
   try {

@@ -234,6 +234,36 @@ Parser<std::pair<std::optional<std::pair<std::string, std::string>>, std::option
 Parser<XMLEvent> event();
 }  // namespace grammar
 
+// The declarations of a DTD text (a sequence of markup declarations, as an
+// external DTD file holds them), applied in text order to emptyDTD(). The
+// parse stops quietly at the first item it cannot read and keeps what was
+// declared before it; nothing after that item is scanned.
+DTD parseDTD(std::string_view text);
+
+// The rules that read the inside of declarations (exposed for tests).
+namespace dtdgrammar {
+using grammar::Parser;
+using NameGroup = std::vector<std::string>;
+Parser<std::string> paramEntityRefToken();
+Parser<NameGroup> nameGroup();
+Parser<NameGroup> nameOrGroup();
+Parser<std::string> dtdComment();
+Parser<ContentModel> contentParticle();
+Parser<CONTYPE> declaredContent();
+Parser<std::pair<bool, bool>> tagOmission();
+Parser<std::pair<NameGroup, NameGroup>> exceptionGroups();
+Parser<DTDUpdate> elementDecl();
+Parser<DTDUpdate> notationDecl();
+Parser<ATT_TYPE> declaredValue();
+Parser<ATT_DV> defaultValue();
+Parser<ATTDEF> attributeDefinition();
+Parser<DTDUpdate> attlistDecl();
+Parser<EntityText> entityDefinition();
+Parser<DTDUpdate> entityDecl();
+Parser<DTDUpdate> markupDeclaration();
+Parser<DTDUpdate> dtdItem();
+}  // namespace dtdgrammar
+
 // expandReferences with the five predefined entities.
 std::string expandPredefined(std::string_view text);
 
