@@ -551,7 +551,8 @@ class TreePlan {
   Id backref(std::string name, BrefMatcher<E> m) {
     names_.push_back(std::move(name));
     brefs_.push_back(std::move(m));
-    return push({Op::Backref, -1, -1, 0, 0, static_cast<Id>(names_.size() - 1)});
+    // n holds the back-reference matcher's index, extra the name's.
+    return push({Op::Backref, -1, -1, static_cast<Count>(brefs_.size() - 1), 0, static_cast<Id>(names_.size() - 1)});
   }
   Id sub(std::string name, Id t) {
     names_.push_back(std::move(name));
@@ -585,7 +586,7 @@ class TreePlan {
         case Op::Leaf: t = mkEl<E>(matchers_[static_cast<std::size_t>(s.extra)]); break;
         case Op::AnchoredLeaf: t = justPrefix<E>(mkEl<E>(matchers_[static_cast<std::size_t>(s.extra)])); break;
         case Op::Backref:
-          t = mkBackref<E>(names_[static_cast<std::size_t>(s.extra)], brefs_[static_cast<std::size_t>(s.extra)]);
+          t = mkBackref<E>(names_[static_cast<std::size_t>(s.extra)], brefs_[static_cast<std::size_t>(s.n)]);
           break;
         case Op::Sub: t = mkSub<E>(names_[static_cast<std::size_t>(s.extra)], at(s.a)); break;
         case Op::Con: t = mkCon<E>(at(s.a), at(s.b)); break;
