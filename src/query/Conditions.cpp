@@ -18,6 +18,7 @@
 #include "platform/Text.hpp"
 #include "query/DeleteEmb.hpp"
 #include "query/Exp.hpp"
+#include "regexp/Regexp.hpp"
 
 namespace vorn::query {
 
@@ -30,9 +31,7 @@ bool isTextNode(const Tree& t) { return std::holds_alternative<xml::TXNode>(t.la
 // ---- Match conditions ---------------------------------------------------------
 
 bool passesWhole(std::string_view pattern, std::string_view text) {
-  (void)pattern;
-  (void)text;
-  throw FatalError("matcher not ready");
+  return regexp::wholeMatch(regexp::searchS(pattern, {}, text)) == text;
 }
 
 std::string extractText(const Tree& tree) {

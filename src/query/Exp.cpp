@@ -29,6 +29,7 @@
 #include "platform/FatalError.hpp"
 #include "platform/Lalr.hpp"
 #include "platform/Text.hpp"
+#include "regexp/Regexp.hpp"
 
 namespace vorn::query::exp {
 
@@ -68,14 +69,12 @@ std::string showToken(const Token& token) {
 
 std::string isToken(std::string_view text) {
   if (text.empty()) return {};
-  (void)tokenExpression;
-  throw FatalError("lexer not ready");
+  return regexp::wholeMatch(regexp::searchS(tokenExpression, {}, text));
 }
 
 bool isNum(std::string_view text) {
   if (text.empty()) return false;
-  (void)numberExpression;
-  throw FatalError("lexer not ready");
+  return regexp::wholeMatch(regexp::searchS(numberExpression, {}, text)) == text;
 }
 
 std::vector<Token> tokenList(std::string_view text) {

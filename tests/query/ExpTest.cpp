@@ -248,5 +248,86 @@ TEST(ExpEnv, FindTakesTheInnermostBinding) {
   EXPECT_EQ(find("x", env), std::nullopt);
 }
 
+std::string lexed(std::string_view text) {
+  std::string out;
+  for (const Token& t : tokenList(text)) out += (out.empty() ? "" : ", ") + showToken(t);
+  return out;
+}
+
+TEST(ExpLexer, Tokens) {
+  struct Case {
+    const char* text;
+    const char* tokens;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {" \t\n\r ", ""},
+      {"let X=3 in X < 4",
+       "TokenLet, TokenVar X, TokenEq, TokenFloat 3, TokenIn, TokenVar X, TokenLT, TokenFloat 4"},
+      {"let\tX=3\nin\rX<4", "TokenLet, TokenVar X, TokenEq, TokenFloat 3, TokenIn, TokenVar X, TokenLT, TokenFloat 4"},
+      {"letter", "TokenLet, TokenString ter"},
+      {"index", "TokenIn, TokenString dex"},
+      {"inlet", "TokenIn, TokenLet"},
+      {"in2", "TokenIn, TokenFloat 2"},
+      {"letX", "TokenLet, TokenVar X"},
+      {"lex ling id l i", "TokenString lex, TokenString ling, TokenString id, TokenString l, TokenString i"},
+      {"Xlet Let IN Rome", "TokenVar Xlet, TokenVar Let, TokenVar IN, TokenVar Rome"},
+      {"<= >= << == =<", "TokenLEQ, TokenGEQ, TokenLT, TokenLT, TokenEq, TokenEq, TokenEq, TokenLT"},
+      {"a++b", "TokenString a, TokenAppend, TokenString b"},
+      {"+ ++ +++", "TokenPlus, TokenAppend, TokenString +++"},
+      {"X.Y A_b a.b _x 3a", "TokenVar X.Y, TokenVar A_b, TokenString a.b, TokenString _x, TokenString 3a"},
+      {"3.14 ... 1.2.3", "TokenFloat 3.14, TokenFloat ..., TokenFloat 1.2.3"},
+      {"-3", "TokenMinus, TokenFloat 3"},
+      {"(1)*2/3", "TokenOB, TokenFloat 1, TokenCB, TokenTimes, TokenFloat 2, TokenDiv, TokenFloat 3"},
+      {"3 < 4 #rest is ignored", "TokenFloat 3, TokenLT, TokenFloat 4"},
+      {"#3 < 4", ""},
+      {"\xC3\xA9t\xC3\xA9", ""},
+      {"let X=9^0^4 in X < 4", "TokenLet, TokenVar X, TokenEq, TokenFloat 9"},
+      {"\xC2\xA0" "3", "TokenFloat 3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lexed(c.text), c.tokens) << c.text;
+}
+
+TEST(ExpLexer, NumberWords) {
+  EXPECT_TRUE(isNum("3.14"));
+  EXPECT_TRUE(isNum(".."));
+  EXPECT_FALSE(isNum(""));
+  EXPECT_FALSE(isNum("3a"));
+  EXPECT_EQ(isToken(""), "");
+  EXPECT_EQ(isToken("letter"), "let");
+  EXPECT_EQ(isToken("#"), "");
+}
+
+TEST(ExpEvalExp, Texts) {
+  struct Case {
+    const char* text;
+    bool value;
+  };
+  const Case cases[] = {
+      {"3 < 4", true},
+      {"2 + 3 * 4 = 14", true},
+      {"let X=3 in X < 4", true},
+      {"let X=3 in let X=5 in X = 5", true},
+      {"let A=ab in let B=a in let C=b in A = B ++ C", true},
+      {"let A=x9 in let B=xa in A < B", true},
+      {"let X=3 in let Y=3.0 in X = Y", true},
+      {"let X=abc in let Y=abc in X = Y", true},
+      {"16777216 = 16777217", true},
+      {"3 < 4 \"quoted\"", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(evalExp(c.text), c.value) << c.text;
+  for (const char* bad : {"let X=3 in let Y=abc in X = Y", "let X=Rome in X = Y", "let X=abc in X = abc",
+                          "let X=abc in X < 5", "let X=New York in X = X", "let X=-3 in X < 1",
+                          "let X= in X < 1", "let X=9^0^4 in X < 4", ""}) {
+    try {
+      evalExp(bad);
+      ADD_FAILURE() << "no failure: " << bad;
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.text(), "Parse error") << bad;
+    }
+  }
+  EXPECT_THROW(evalExp("X < 4"), FatalError);
+}
+
 }  // namespace
 }  // namespace vorn::query::exp
