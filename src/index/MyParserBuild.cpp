@@ -141,9 +141,9 @@ class Walker {
  private:
   struct Frame {
     std::int32_t pre;
-    xml::Tree bare;  // the element's bare node, shared by its name
-    std::vector<xml::Tree> children;
-    bool buildTree;  // inside the first top-level tree
+    xml::Tree bare;        // the element's bare node, shared by its name
+    std::size_t firstKid;  // where its finished children start in kids_
+    bool buildTree;        // inside the first top-level tree
   };
 
   std::int32_t level() const { return static_cast<std::int32_t>(stack_.size()) * 2; }
@@ -161,7 +161,7 @@ class Walker {
   // completes the data tree.
   void addTree(xml::Tree t) {
     if (!stack_.empty())
-      stack_.back().children.push_back(std::move(t));
+      kids_.push_back(std::move(t));
     else
       out_.firstTree = std::move(t);
   }
@@ -221,7 +221,7 @@ class Walker {
   void start(const std::string& name, const xml::EventAttributes& attrs) {
     const std::int32_t p = ++counter_;
     const bool build = claimTree();
-    stack_.push_back(Frame{p, bareElement(name), {}, build});
+    stack_.push_back(Frame{p, bareElement(name), kids_.size(), build});
     const std::int32_t attLevel = level();
     std::string label;
     for (const auto& a : attrs) {
@@ -236,7 +236,7 @@ class Walker {
       label.assign("@").append(a.name);
       const xml::Tree& bare = bareElement(label);
       recordName(bare, ap, attLevel, counter_);
-      if (build) stack_.back().children.push_back(xml::elTree(numbered(label, ap), std::move(kids)));
+      if (build) kids_.push_back(xml::elTree(numbered(label, ap), std::move(kids)));
     }
   }
 
@@ -245,7 +245,13 @@ class Walker {
     Frame f = std::move(stack_.back());
     stack_.pop_back();
     recordName(f.bare, f.pre, level(), counter_);
-    if (f.buildTree) addTree(xml::elTree(numbered(labelOf(f.bare), f.pre), std::move(f.children)));
+    if (f.buildTree) {
+      // The children gathered since the element opened, in one allocation.
+      const auto from = kids_.begin() + static_cast<std::ptrdiff_t>(f.firstKid);
+      std::vector<xml::Tree> children(std::make_move_iterator(from), std::make_move_iterator(kids_.end()));
+      kids_.erase(from, kids_.end());
+      addTree(xml::elTree(numbered(labelOf(f.bare), f.pre), std::move(children)));
+    }
     return true;
   }
 
@@ -254,6 +260,7 @@ class Walker {
   IndexBuilder tx_;
   std::unordered_map<std::string_view, xml::Tree, detail::StringHash, std::equal_to<>> bare_;
   std::vector<Frame> stack_;
+  std::vector<xml::Tree> kids_;  // finished children of the open elements
   std::int32_t counter_ = 0;
   bool treeStarted_ = false;
 };
