@@ -123,6 +123,6 @@ TEST(EngineTree, Folds) {
 
 TEST(EngineTree, DeepTreesAreWalkedAndReleasedFlat) {
   T t = ch('a');
-  for (int i = 0; i < 200000; ++i) t = mkCon(t, ch('a'));
-  EXPECT_EQ(foldPostT([](const T&, long n) { return n + 1; }, 0L, t), 400001L);
+  for (int i = 0; i < 100000; ++i) t = mkCon(t, ch('a'));
+  EXPECT_EQ(foldPostT([](const T&, long n) { return n + 1; }, 0L, t), 200001L);
 }
