@@ -123,6 +123,62 @@ std::vector<NodePos> getRef(const Index& index, std::string_view tag, std::strin
   return sortPos(e->exact, e->synonyms);
 }
 
+Index addRef(const Index& index, std::string_view key, const NodePos& record, std::string_view kind) {
+  if (kind != "E") throw FatalError::unhandled("./MyParser:(55,0)-(63,23)|function addRef");
+  std::vector<IndexEntry> entries = index.entries();
+  auto it = std::find_if(entries.begin(), entries.end(), [&](const IndexEntry& e) { return e.key == key; });
+  if (it == entries.end())
+    entries.push_back(IndexEntry{std::string(key), {record}, {}});
+  else
+    insertInOrder(record, it->exact);
+  return Index(std::move(entries));
+}
+
+SynonymIndex addSyn(SynonymIndex synonymIndex, std::string_view tag, TaggedPos record) {
+  const ClassCode& code = className(tag);
+  for (auto& c : synonymIndex)
+    if (c.code == code) {
+      c.records.insert(c.records.begin(), std::move(record));
+      return synonymIndex;
+    }
+  synonymIndex.push_back(SynonymClass{code, {std::move(record)}});
+  return synonymIndex;
+}
+
+SynonymIndex fileSynonyms(const std::vector<TaggedPos>& synonymRecords) {
+  // The same index as addSyn of each record in turn, without re-inserting at
+  // the front: records are appended per class and each class reversed.
+  SynonymIndex out;
+  std::unordered_map<std::string_view, std::size_t> classAt;
+  for (const auto& r : synonymRecords) {
+    const ClassCode& code = className(r.tag);
+    auto [at, fresh] = classAt.emplace(code, out.size());
+    if (fresh) out.push_back(SynonymClass{code, {}});
+    out[at->second].records.push_back(r);
+  }
+  for (auto& c : out) std::reverse(c.records.begin(), c.records.end());
+  return out;
+}
+
+Recordings updateStructures(const Recordings& accumulators, std::string_view label, const NodePos& record,
+                            std::int32_t pre, std::int32_t flag) {
+  const bool named = !label.empty() && label[0] == '@';
+  if (!named && flag != 1 && flag != 0) throw FatalError::unhandled("./MyParser:(177,8)-(197,55)|case");
+  Recordings out = accumulators;
+  std::vector<std::pair<std::int32_t, std::string>> pairs{{pre, std::string(label)}};
+  const auto& old = accumulators.mapping.pairs();
+  pairs.insert(pairs.end(), old.begin(), old.end());
+  out.mapping = Mapping(std::move(pairs));
+  if (named || flag == 1) {
+    const std::string_view name = named ? label.substr(1) : label;
+    out.elementIndex = addRef(accumulators.elementIndex, name, record, "E");
+    out.synonymRecords.push_back(TaggedPos{std::string(name), record});
+  } else {
+    out.textIndex = addRef(accumulators.textIndex, label, record, "E");
+  }
+  return out;
+}
+
 void getMapNameFailure() { throw FatalError::unhandled("./MyParser:(74,0)-(77,24)|function getMapName"); }
 
 const std::string& getMapName(const Mapping& mapping, std::int32_t pre) {

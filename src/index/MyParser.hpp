@@ -192,6 +192,36 @@ const V& getMapName(Eq&& equality, const K& key, const std::vector<std::pair<K, 
 
 // ---- Building blocks (exposed for the debug views and tests) --------------
 
+// Files a record under a key with the kind "E" (the exact list), keeping the
+// list ascending and keys in first-filed order; gives the new index. Any
+// other kind fails with "./MyParser:(55,0)-(63,23)|function addRef". The
+// walk files records through a faster builder with the same results.
+Index addRef(const Index& index, std::string_view key, const NodePos& record, std::string_view kind);
+
+// Files a synonym-index record under the class code of its tag: in front of
+// its class's records, or in a new class at the end. Computes className of
+// the tag (and fails as it does).
+SynonymIndex addSyn(SynonymIndex synonymIndex, std::string_view tag, TaggedPos record);
+
+// The four accumulators of the recording, in their order. The synonym
+// records are kept in recording order and filed (with addSyn) when first
+// read, so that recording needs no class code.
+struct Recordings {
+  IndexEL elementIndex;
+  IndexTX textIndex;
+  Mapping mapping;
+  std::vector<TaggedPos> synonymRecords;
+};
+// The synonym index the recordings file.
+SynonymIndex fileSynonyms(const std::vector<TaggedPos>& synonymRecords);
+
+// Records one numbered node: a label beginning with "@" (flag not looked at)
+// or flag 1 goes to the element index (under the name without "@") and the
+// synonym records; flag 0 to the text index; every node to the front of the
+// mapping. Any other flag fails with "./MyParser:(177,8)-(197,55)|case".
+Recordings updateStructures(const Recordings& accumulators, std::string_view label, const NodePos& record,
+                            std::int32_t pre, std::int32_t flag);
+
 // Inserts a record after every record with a number not greater than its own.
 void insertInOrder(const NodePos& record, std::vector<NodePos>& list);
 

@@ -318,18 +318,12 @@ SynonymIndex synonymIndexOf(const WalkOutcome& o) {
   for (const auto& e : o.elementIndex.entries)
     for (const auto& r : e.exact)
       if (r.pre >= 0 && static_cast<std::size_t>(r.pre) < byPre.size()) byPre[r.pre] = {&e.key, &r};
-  SynonymIndex out;
-  std::unordered_map<std::string_view, std::size_t> classAt;
+  std::vector<TaggedPos> records;
   for (const auto& [pre, node] : recorded) {
     const auto [tag, rec] = byPre[pre];
-    if (!tag) continue;
-    const ClassCode& code = className(*tag);
-    auto [at, fresh] = classAt.emplace(code, out.size());
-    if (fresh) out.push_back(SynonymClass{code, {}});
-    out[at->second].records.push_back(TaggedPos{*tag, *rec});
+    if (tag) records.push_back(TaggedPos{*tag, *rec});
   }
-  for (auto& c : out) std::reverse(c.records.begin(), c.records.end());
-  return out;
+  return fileSynonyms(records);
 }
 
 IndexEL mergeIndex(const IndexEL& elementIndex, const SynonymIndex& synonymIndex) {

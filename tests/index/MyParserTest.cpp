@@ -123,3 +123,63 @@ TEST(BuildingBlocks, DeleteBlancAndAllBlancs) {
 }
 
 }  // namespace
+
+namespace {
+
+using vorn::FatalError;
+
+std::vector<std::string> keysOf(const Index& idx) {
+  std::vector<std::string> k;
+  for (const auto& e : idx.entries()) k.push_back(e.key);
+  return k;
+}
+
+TEST(Recording, AddRefFilesUnderKeysInFirstFiledOrder) {
+  Index idx;
+  for (auto [key, pre] : std::vector<std::pair<const char*, std::int32_t>>{{"item", 7}, {"name", 1}, {"item", 3}, {"bidder", 2}, {"item", 5}, {"Item", 4}, {"item ", 6}})
+    idx = addRef(idx, key, rec(pre), "E");
+  EXPECT_EQ(keysOf(idx), (std::vector<std::string>{"item", "name", "bidder", "Item", "item "}));
+  EXPECT_EQ(pres(idx.find("item")->exact), (std::vector<std::int32_t>{3, 5, 7}));
+  EXPECT_TRUE(idx.find("item")->synonyms.empty());
+  for (const char* kind : {"e", "N", "", "EN"})
+    EXPECT_EQ(failureOf([&] { (void)addRef(Index(), "item", rec(1), kind); }),
+              "./MyParser:(55,0)-(63,23): Non-exhaustive patterns in function addRef")
+        << kind;
+}
+
+TEST(Recording, UpdateStructuresByLabelAndFlag) {
+  Recordings r;
+  r = updateStructures(r, "@id", rec(3, 0, "@id"), 3, 7);   // flag not looked at
+  r = updateStructures(r, "item", rec(2, 0, "item"), 2, 1);
+  r = updateStructures(r, "pen", NodePos{4, 2, 4, 0, 0, xml::txTree("pen")}, 4, 0);
+  r = updateStructures(r, "@name", NodePos{5, 2, 5, 0, 0, xml::txTree("@name")}, 5, 0);
+  r = updateStructures(r, "articolo", rec(6, 0, "articolo"), 6, 1);
+  EXPECT_EQ(keysOf(r.elementIndex), (std::vector<std::string>{"id", "item", "name", "articolo"}));
+  EXPECT_EQ(keysOf(r.textIndex), (std::vector<std::string>{"pen"}));
+  std::string m;
+  for (const auto& [p, l] : r.mapping.pairs()) m += std::to_string(p) + l + " ";
+  EXPECT_EQ(m, "6articolo 5@name 4pen 2item 3@id ");
+  const SynonymIndex syn = fileSynonyms(r.synonymRecords);
+  ASSERT_EQ(syn.size(), 3u);
+  EXPECT_EQ(syn[0].code, "51");
+  EXPECT_EQ(syn[1].code, "9");
+  ASSERT_EQ(syn[1].records.size(), 2u);
+  EXPECT_EQ(syn[1].records[0].tag, "articolo");  // newest first
+  EXPECT_EQ(syn[2].code, "12");
+  // The same index, record by record.
+  SynonymIndex one;
+  for (const auto& t : r.synonymRecords) one = addSyn(std::move(one), t.tag, t);
+  ASSERT_EQ(one.size(), syn.size());
+  for (std::size_t i = 0; i < one.size(); ++i) EXPECT_EQ(one[i].records.size(), syn[i].records.size());
+
+  EXPECT_EQ(failureOf([&] { (void)updateStructures(r, "x", rec(9), 9, 2); }),
+            "./MyParser:(177,8)-(197,55): Non-exhaustive patterns in case");
+  // Recording needs no class code; filing does.
+  Recordings bad = updateStructures(Recordings{}, "bogus", rec(1, 0, "bogus"), 1, 1);
+  bad = updateStructures(bad, "@", NodePos{2, 0, 2, 0, 0, xml::txTree("@")}, 2, 0);
+  EXPECT_EQ(keysOf(bad.elementIndex), (std::vector<std::string>{"bogus", ""}));
+  EXPECT_EQ(failureOf([&] { (void)fileSynonyms(bad.synonymRecords); }),
+            "./MyParser:(334,0)-(447,30): Non-exhaustive patterns in function className");
+}
+
+}  // namespace
