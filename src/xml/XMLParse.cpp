@@ -126,6 +126,244 @@ std::string show(const UNPARSED& u) {
   return out;
 }
 
+// ---------------------------------------------------------------- reader
+//
+// A small reader for the text forms: tokens are names (letters, digits,
+// "_" and "'"), quoted texts with the text-form escapes, and the
+// punctuation ( ) [ ] ,. Every reader gives all its readings; a value may
+// stand in extra parentheses.
+
+namespace {
+enum class Lx { Name, Str, Punct };
+struct Lexeme {
+  Lx kind;
+  std::string text;  // the name, the decoded text, or the punctuation
+};
+
+std::string_view skipSpace(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto d = text::decodeAt(s, i);
+    if (!text::isSpace(d.cp)) break;
+    i += d.len;
+  }
+  return s.substr(i);
+}
+
+// One escape after the backslash; false when it is not one.
+bool readEscape(std::string_view& s, std::string& out, bool& emptyEscape) {
+  static const char* const kNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS", "HT", "LF",
+                                       "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+                                       "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+  emptyEscape = false;
+  if (s.empty()) return false;
+  const char c = s[0];
+  switch (c) {
+    case 'a': out.push_back('\a'); s.remove_prefix(1); return true;
+    case 'b': out.push_back('\b'); s.remove_prefix(1); return true;
+    case 'f': out.push_back('\f'); s.remove_prefix(1); return true;
+    case 'n': out.push_back('\n'); s.remove_prefix(1); return true;
+    case 'r': out.push_back('\r'); s.remove_prefix(1); return true;
+    case 't': out.push_back('\t'); s.remove_prefix(1); return true;
+    case 'v': out.push_back('\v'); s.remove_prefix(1); return true;
+    case '\\': case '"': case '\'': out.push_back(c); s.remove_prefix(1); return true;
+    case '&': emptyEscape = true; s.remove_prefix(1); return true;
+    default: break;
+  }
+  if (c >= '0' && c <= '9') {
+    std::uint32_t v = 0;
+    std::size_t i = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+      v = v * 10 + static_cast<std::uint32_t>(s[i] - '0');
+      if (v > 0x10FFFF) return false;
+      ++i;
+    }
+    text::appendUtf8(out, v);
+    s.remove_prefix(i);
+    return true;
+  }
+  if (s.substr(0, 3) == "DEL") {
+    out.push_back('');
+    s.remove_prefix(3);
+    return true;
+  }
+  if (s.substr(0, 2) == "SP") {
+    out.push_back(' ');
+    s.remove_prefix(2);
+    return true;
+  }
+  // Longest control name first ("SOH" before "SO").
+  int best = -1;
+  std::size_t bestLen = 0;
+  for (int k = 0; k < 32; ++k) {
+    const std::string_view n = kNames[k];
+    if (s.substr(0, n.size()) == n && n.size() > bestLen) {
+      best = k;
+      bestLen = n.size();
+    }
+  }
+  if (best < 0) return false;
+  out.push_back(static_cast<char>(best));
+  s.remove_prefix(bestLen);
+  return true;
+}
+
+std::optional<std::pair<Lexeme, std::string_view>> lex(std::string_view s) {
+  s = skipSpace(s);
+  if (s.empty()) return std::nullopt;
+  const char c = s[0];
+  if (c == '(' || c == ')' || c == '[' || c == ']' || c == ',')
+    return std::make_pair(Lexeme{Lx::Punct, std::string(1, c)}, s.substr(1));
+  if (c == '"') {
+    std::string out;
+    std::string_view r = s.substr(1);
+    while (!r.empty() && r[0] != '"') {
+      if (r[0] == '\\') {
+        r.remove_prefix(1);
+        bool empty = false;
+        if (!readEscape(r, out, empty)) return std::nullopt;
+      } else {
+        out.push_back(r[0]);
+        r.remove_prefix(1);
+      }
+    }
+    if (r.empty()) return std::nullopt;
+    return std::make_pair(Lexeme{Lx::Str, std::move(out)}, r.substr(1));
+  }
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto d = text::decodeAt(s, i);
+    if (!(text::isAlphaNum(d.cp) || d.cp == '_' || d.cp == '\'')) break;
+    i += d.len;
+  }
+  if (i == 0) return std::nullopt;
+  return std::make_pair(Lexeme{Lx::Name, std::string(s.substr(0, i))}, s.substr(i));
+}
+
+bool expect(std::string_view& s, const char* punct) {
+  auto l = lex(s);
+  if (!l || l->first.kind != Lx::Punct || l->first.text != punct) return false;
+  s = l->second;
+  return true;
+}
+
+template <class T>
+using Readings = std::vector<std::pair<T, std::string_view>>;
+
+// The readings of bare(d, s), and of the value in parentheses at any d.
+template <class T, class Bare>
+Readings<T> withParens(int d, std::string_view s, Bare bare) {
+  Readings<T> out = bare(d, s);
+  std::string_view r = s;
+  if (expect(r, "(")) {
+    for (auto& [v, rest] : withParens<T>(0, r, bare)) {
+      std::string_view after = rest;
+      if (expect(after, ")")) out.emplace_back(std::move(v), after);
+    }
+  }
+  return out;
+}
+
+Readings<std::string> readText(int d, std::string_view s) {
+  return withParens<std::string>(d, s, [](int, std::string_view t) {
+    Readings<std::string> out;
+    if (auto l = lex(t); l && l->first.kind == Lx::Str) out.emplace_back(std::move(l->first.text), l->second);
+    return out;
+  });
+}
+
+template <class T, class Elem>
+Readings<std::vector<T>> readSeq(int d, std::string_view s, Elem elem) {
+  return withParens<std::vector<T>>(d, s, [&](int, std::string_view t) {
+    Readings<std::vector<T>> out;
+    if (!expect(t, "[")) return out;
+    // Partial readings: the elements so far and the text after them.
+    Readings<std::vector<T>> partial;
+    {
+      std::string_view r = t;
+      if (expect(r, "]")) out.emplace_back(std::vector<T>{}, r);
+    }
+    for (auto& [v, rest] : elem(0, t)) partial.emplace_back(std::vector<T>{std::move(v)}, rest);
+    while (!partial.empty()) {
+      Readings<std::vector<T>> next;
+      for (auto& [vs, rest] : partial) {
+        std::string_view r = rest;
+        if (expect(r, "]")) out.emplace_back(vs, r);
+        r = rest;
+        if (expect(r, ",")) {
+          for (auto& [v, rest2] : elem(0, r)) {
+            auto more = vs;
+            more.push_back(std::move(v));
+            next.emplace_back(std::move(more), rest2);
+          }
+        }
+      }
+      partial = std::move(next);
+    }
+    return out;
+  });
+}
+
+Readings<EventAttribute> readAttribute(int d, std::string_view s) {
+  return withParens<EventAttribute>(d, s, [](int, std::string_view t) {
+    Readings<EventAttribute> out;
+    if (!expect(t, "(")) return out;
+    for (auto& [k, r1] : readText(0, t)) {
+      std::string_view r = r1;
+      if (!expect(r, ",")) continue;
+      for (auto& [v, r2] : readText(0, r)) {
+        std::string_view after = r2;
+        if (expect(after, ")")) out.emplace_back(EventAttribute{k, AttValue::plain(v)}, after);
+      }
+    }
+    return out;
+  });
+}
+
+Readings<XMLEvent> readEventBare(int d, std::string_view s) {
+  Readings<XMLEvent> out;
+  if (d > 10) return out;
+  auto l = lex(s);
+  if (!l || l->first.kind != Lx::Name) return out;
+  const std::string& name = l->first.text;
+  std::string_view r = l->second;
+  int which = -1;
+  for (int k = 0; k < 8; ++k)
+    if (name == kEventNames[k]) which = k;
+  if (which < 0) return out;
+  auto oneText = [&](auto make) {
+    for (auto& [t, rest] : readText(11, r)) out.emplace_back(make(std::move(t)), rest);
+  };
+  auto twoTexts = [&](auto make) {
+    for (auto& [a, r1] : readText(11, r))
+      for (auto& [b, r2] : readText(11, r1)) out.emplace_back(make(a, std::move(b)), r2);
+  };
+  auto tag = [&](auto make) {
+    for (auto& [n, r1] : readText(11, r))
+      for (auto& [atts, r2] : readSeq<EventAttribute>(11, r1, readAttribute)) out.emplace_back(make(n, std::move(atts)), r2);
+  };
+  switch (which) {
+    case 0: tag([](std::string n, EventAttributes a) { return XMLEvent(StartEvent{std::move(n), std::move(a)}); }); break;
+    case 1: tag([](std::string n, EventAttributes a) { return XMLEvent(EmptyEvent{std::move(n), std::move(a)}); }); break;
+    case 2: oneText([](std::string t) { return XMLEvent(EndEvent{std::move(t)}); }); break;
+    case 3: oneText([](std::string t) { return XMLEvent(TextEvent{std::move(t)}); }); break;
+    case 4: twoTexts([](std::string a, std::string b) { return XMLEvent(PIEvent{std::move(a), std::move(b)}); }); break;
+    case 5: oneText([](std::string t) { return XMLEvent(GERefEvent{std::move(t)}); }); break;
+    case 6: oneText([](std::string t) { return XMLEvent(CommentEvent{std::move(t)}); }); break;
+    default: oneText([](std::string t) { return XMLEvent(ErrorEvent{std::move(t)}); }); break;
+  }
+  return out;
+}
+}  // namespace
+
+std::vector<std::pair<XMLEvent, std::string_view>> readsPrecEvent(int d, std::string_view text) {
+  return withParens<XMLEvent>(d, text, readEventBare);
+}
+
+std::vector<std::pair<std::vector<XMLEvent>, std::string_view>> readEventList(std::string_view text) {
+  return readSeq<XMLEvent>(0, text, [](int d, std::string_view s) { return readsPrecEvent(d, s); });
+}
+
 // ---------------------------------------------------------------- stream
 
 struct EventStream::State {

@@ -189,6 +189,14 @@ std::string showList(const std::vector<XMLEvent>& es);
 void showsPrec(std::string& out, int prec, const UNPARSED& u);
 std::string show(const UNPARSED& u);
 
+// Reader of the event text form: every reading of one event at the front of
+// the text at context precedence d, each with the text that remains. The
+// event may stand in any number of parentheses; bare, it needs d <= 10.
+// White space may stand before every token. No reading: an empty result.
+std::vector<std::pair<XMLEvent, std::string_view>> readsPrecEvent(int d, std::string_view text);
+// Every reading of a sequence of events in the sequence form.
+std::vector<std::pair<std::vector<XMLEvent>, std::string_view>> readEventList(std::string_view text);
+
 // Splits the joined text of a processing instruction into (target, data).
 std::pair<std::string, std::string> splitProcessingInstruction(std::string_view s);
 
