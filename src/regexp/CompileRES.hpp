@@ -12,4 +12,9 @@
 
 namespace vorn::regexp {
 
+// The analysed tree of a pattern text (no flags, no user lists) without an
+// automaton, for looking into what a pattern became; nothing when the text
+// does not parse.
+std::optional<Abstree<char32_t>> makeit(std::string_view pattern);
+
 }  // namespace vorn::regexp

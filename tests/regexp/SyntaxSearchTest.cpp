@@ -289,6 +289,28 @@ TEST(SyntaxSearch, UserMatchersAndAssertions) {
   EXPECT_EQ(show(searchS("(?=1)a", {}, "a")), "ILLEGAL");
 }
 
+TEST(SyntaxSearch, LeadingBackReferenceIsNotStartAnchored) {
+  // The first attempt fails at a reference with nothing recorded; the search
+  // goes on one character later instead of failing on the anchoring test.
+  EXPECT_EQ(show(searchS("${x}a", {}, "ba")), "NOTHING");
+  EXPECT_EQ(show(searchS("${x}a|b", {}, "cb")), "c|b|");
+  EXPECT_EQ(show(searchS("^a|^b", {}, "cb")), "NOTHING");
+  auto c = compileRegexpS("^a|\\Ab", {}, {}, {});
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(c->anchored->get());
+  auto d = compileRegexpS("^a|b", {}, {}, {});
+  ASSERT_TRUE(d);
+  EXPECT_FALSE(d->anchored->get());
+}
+
+TEST(SyntaxSearch, MakeitGivesTheAnalysedTree) {
+  auto t = makeit("ab|c");
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(t->hasExtra());
+  EXPECT_EQ(t->kind(), AbsKind::CON);
+  EXPECT_FALSE(makeit("a|"));
+}
+
 TEST(SyntaxSearch, FlagsListMembershipOnly) {
   EXPECT_EQ(show(searchS("a.b", {F::Multi_Line, F::Single_Line}, "a\nb")), "NOTHING");
   EXPECT_EQ(show(searchS("^b", {F::Single_Line, F::Multi_Line}, "a\nb")), "a\n|b|");
