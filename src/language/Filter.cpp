@@ -1,0 +1,300 @@
+// Query runner, result text printer and condition splitting
+// (tests: tests/language/FilterPrintTest.cpp, tests/language/FilterCondTest.cpp,
+//  tests/language/FilterRunTest.cpp).
+//
+// The printer writes one element per line where it can: an element whose only
+// child is a childless text is written on one line when 2 * |stored name| +
+// |text| + 5 + 3 * depth <= 80 (code points; attributes and the display
+// renaming are not counted, so a printed line may be longer than 80), else
+// over three lines. It walks the tree with an explicit stack of open
+// elements, so a document of any depth prints without native recursion.
+//
+// Nested queries recurse through extractElem, once per level of nesting that
+// a person wrote in the query text.
+#include "language/Filter.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <iostream>
+#include <unordered_set>
+
+#include "language/FilterParser.hpp"
+#include "platform/FatalError.hpp"
+#include "platform/File.hpp"
+#include "platform/Text.hpp"
+#include "query/ExternalQuery.hpp"
+
+namespace vorn::language {
+
+namespace {
+
+constexpr std::string_view kPrintFailure = "./Filter:(103,0)-(112,278)|function showFormattedXML";
+constexpr std::string_view kParseCondFailure = "./Filter:(50,0)-(51,74)|function parseCond";
+constexpr std::string_view kParseCondAuxFailure = "./Filter:(53,0)-(58,31)|function parseCondAux";
+
+const xml::TXNode* textLeaf(const xml::Tree& t) {
+  const auto* tx = std::get_if<xml::TXNode>(&t.label());
+  return tx && t.children().empty() ? tx : nullptr;
+}
+
+void indent(std::string& out, std::size_t depth) { out.append(depth * static_cast<std::size_t>(sepBln), ' '); }
+
+void appendAttributes(std::string& out, const xml::Attributes& atts) {
+  for (const xml::Attribute& a : atts)
+    for (const std::string& piece : attrFormat(a)) out += piece;
+}
+
+// An open element waiting for its remaining children and its closing line.
+struct Frame {
+  const xml::Tree* tree;      // the element (or document root)
+  std::string shownName;      // the name written in its lines
+  std::size_t depth;          // its depth
+  std::size_t nextChild = 0;  // index of the next child to print
+};
+
+}  // namespace
+
+std::vector<std::string> blancos(int n) {
+  return n > 0 ? std::vector<std::string>(static_cast<std::size_t>(n), " ") : std::vector<std::string>{};
+}
+
+std::string control(const std::string& name, int mode) {
+  if (mode != 1) return name;
+  if (name == "0000") return "Results";
+  if (name == "and" || name == "or" || name == "xor") return "ResultQuery";
+  return name;
+}
+
+std::vector<std::string> attrFormat(const xml::Attribute& attribute) {
+  return {" " + attribute.first + "=\"" + attribute.second + "\""};
+}
+
+std::string showFormattedXML(int depth, int mode, const xml::Tree& tree) {
+  std::string out;
+  std::vector<Frame> open;
+  // Writes one tree at a depth: leaves and one-line elements at once, other
+  // elements as an opening line and a frame for their children.
+  auto emit = [&](const xml::Tree& t, std::size_t d) {
+    const xml::XMLNode& label = t.label();
+    const xml::ELNode* el = std::get_if<xml::ELNode>(&label);
+    static const xml::ELNode resultRoot{"Result", {}};
+    if (std::holds_alternative<xml::RTNode>(label)) {
+      el = &resultRoot;
+      d = 0;
+    }
+    if (el) {
+      const std::string shown = control(el->name, mode);
+      const auto& kids = t.children();
+      if (kids.empty()) {
+        indent(out, d);
+        out += "<" + shown;
+        appendAttributes(out, el->attributes);
+        out += "/>\n";
+        return;
+      }
+      if (kids.size() == 1) {
+        if (const xml::TXNode* tx = textLeaf(kids[0])) {
+          const std::size_t width = 2 * text::length(el->name) + text::length(tx->text) + 5 + 3 * d;
+          indent(out, d);
+          out += "<" + shown;
+          appendAttributes(out, el->attributes);
+          if (width <= static_cast<std::size_t>(maxLengthElement)) {
+            out += ">" + tx->text + "</" + shown + ">\n";
+          } else {
+            out += ">\n";
+            indent(out, d + 1);
+            out += tx->text + "\n";
+            indent(out, d);
+            out += "</" + shown + ">\n";
+          }
+          return;
+        }
+      }
+      indent(out, d);
+      out += "<" + shown;
+      appendAttributes(out, el->attributes);
+      out += ">\n";
+      open.push_back(Frame{&t, shown, d});
+      return;
+    }
+    const std::string* leafText = nullptr;
+    if (const auto* tx = std::get_if<xml::TXNode>(&label)) leafText = &tx->text;
+    else if (const auto* cx = std::get_if<xml::CXNode>(&label)) leafText = &cx->text;
+    else if (const auto* en = std::get_if<xml::ENNode>(&label)) leafText = &en->name;
+    if (!leafText || !t.children().empty()) throw FatalError::unhandled(kPrintFailure);
+    indent(out, d);
+    out += *leafText + "\n";
+  };
+
+  emit(tree, depth < 0 ? 0 : static_cast<std::size_t>(depth));
+  while (!open.empty()) {
+    Frame& f = open.back();
+    if (f.nextChild < f.tree->children().size()) {
+      const xml::Tree& child = f.tree->children()[f.nextChild++];
+      emit(child, f.depth + 1);  // may push a frame: `f` is not used after this
+      continue;
+    }
+    indent(out, f.depth);
+    out += "</" + f.shownName + ">\n";
+    open.pop_back();
+  }
+  return out;
+}
+
+std::vector<std::string> searchVars(std::string_view s, std::vector<std::string> names) {
+  // Each capital goes in front of the list: the last found comes first.
+  std::vector<std::string> out;
+  for (auto it = s.rbegin(); it != s.rend(); ++it)
+    if (*it >= 'A' && *it <= 'Z') out.emplace_back(1, *it);
+  out.insert(out.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+  return out;
+}
+
+std::vector<std::string> addDistinctVars(const std::vector<std::string>& added, std::vector<std::string> have) {
+  std::unordered_set<std::string> present(have.begin(), have.end());
+  for (const std::string& n : added)
+    if (present.insert(n).second) have.push_back(n);
+  return have;
+}
+
+LabelParts parseLabel(std::string_view c) {
+  const std::size_t at = c.find("match");
+  if (at == std::string_view::npos) return {"N", searchVars(c, {}), std::string(c)};
+  std::string_view before = c.substr(0, at);
+  before = before.substr(0, before.find(' '));
+  std::string_view after = c.substr(at + 5);
+  const std::size_t firstNonBlank = after.find_first_not_of(' ');
+  after = firstNonBlank == std::string_view::npos ? std::string_view{} : after.substr(firstNonBlank);
+  return {"R", {std::string(before)}, std::string(after)};
+}
+
+query::ConditionSet parseCondAux(const std::vector<xml::Tree>& trees, query::ConditionSet soFar) {
+  std::vector<query::MatchCondition> matches;  // in query order
+  std::vector<query::ExprCondition> exprs;     // in query order
+  std::unordered_set<std::string> present(soFar.required.begin(), soFar.required.end());
+  for (const xml::Tree& t : trees) {
+    const xml::TXNode* tx = textLeaf(t);
+    if (!tx) throw FatalError::unhandled(kParseCondAuxFailure);
+    LabelParts parts = parseLabel(tx->text);
+    for (const std::string& v : parts.vars)
+      if (present.insert(v).second) soFar.required.push_back(v);
+    if (parts.kind == "R")
+      matches.push_back(query::MatchCondition{parts.vars.front(), std::move(parts.text)});
+    else
+      exprs.push_back(query::ExprCondition{std::move(parts.vars), std::move(parts.text)});
+  }
+  // Each condition went in front of the lists: the last one first.
+  std::reverse(matches.begin(), matches.end());
+  std::reverse(exprs.begin(), exprs.end());
+  matches.insert(matches.end(), soFar.matchConditions.begin(), soFar.matchConditions.end());
+  exprs.insert(exprs.end(), soFar.exprConditions.begin(), soFar.exprConditions.end());
+  soFar.matchConditions = std::move(matches);
+  soFar.exprConditions = std::move(exprs);
+  return soFar;
+}
+
+query::ConditionSet parseCond(const xml::Tree& conditions) {
+  if (const xml::TXNode* tx = textLeaf(conditions); tx && tx->text == "conditions") return {};
+  const auto* el = std::get_if<xml::ELNode>(&conditions.label());
+  if (!el || el->name != "conditions" || !el->attributes.empty()) throw FatalError::unhandled(kParseCondFailure);
+  return parseCondAux(conditions.children(), {});
+}
+
+std::string getLabel(const xml::Tree& tree) {
+  const xml::TXNode* tx = textLeaf(tree);
+  if (!tx) throw FatalError::unhandled("./Filter|function getLabel");
+  return tx->text;
+}
+
+namespace {
+
+// The count text as a signed decimal integer; bounds beyond the int range
+// are clamped (such a bound counts every answer either way).
+int readCount(const std::string& s) {
+  std::size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (negative) i = 1;
+  long long v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') throw FatalError("Prelude.read: no parse");
+    v = std::min<long long>(v * 10 + (s[i] - '0'), static_cast<long long>(INT_MAX) + 1);
+  }
+  if (i == (negative ? 1U : 0U)) throw FatalError("Prelude.read: no parse");
+  v = negative ? -v : v;
+  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+const xml::ELNode* plainElement(const xml::Tree& t, std::string_view name) {
+  const auto* el = std::get_if<xml::ELNode>(&t.label());
+  return el && el->name == name && el->attributes.empty() ? el : nullptr;
+}
+
+}  // namespace
+
+xml::Tree extractElem(const std::vector<xml::Tree>& children, int level) {
+  if (children.size() != 6) throw FatalError::unhandled("./Filter|function extractElem");
+  const std::string mode = getLabel(children[0]);
+  const query::ConditionSet conditions = parseCond(children[3]);
+  const int count = readCount(getLabel(children[5]));
+  return manageFilter(level, mode, children[1], children[2], conditions, children[4], count);
+}
+
+xml::Tree manageFilter(int level, const std::string& mode, const xml::Tree& pattern, const xml::Tree& source,
+                       const query::ConditionSet& conditions, const xml::Tree& filterTypeLeaf,
+                       int countThreshold) {
+  const std::string filterType = getLabel(filterTypeLeaf);
+  std::string document;
+  const bool oneTextChild = source.children().size() == 1 && textLeaf(source.children()[0]);
+  if (plainElement(source, "file") && oneTextChild) {
+    document = platform::readTextFile(getLabel(source.children()[0]));
+  } else if (plainElement(source, "rule")) {
+    document = showFormattedXML(0, 0, extractElem(source.children(), 0));
+  } else if ((plainElement(source, "term") || plainElement(source, "xml")) && oneTextChild) {
+    // A document written in the query itself is used like a file's contents.
+    document = getLabel(source.children()[0]);
+  } else {
+    throw FatalError::unhandled("./Filter|function manageFilter");
+  }
+  return query::evalExternalQuery(mode, std::string(defaultSearchType), document, conditions, filterType, level,
+                                  pattern, countThreshold);
+}
+
+std::optional<std::string> filterXML2(std::string_view queryText) {
+  ParseResult r = filterParser(queryText);
+  const auto* ok = std::get_if<ParseOk>(&r);
+  if (!ok) return std::nullopt;
+  if (!plainElement(ok->value, "rule")) throw FatalError::unhandled("./Filter|function filterXML2");
+  return showFormattedXML(0, 1, extractElem(ok->value.children(), 1));
+}
+
+ClockReading readClock() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+  return ClockReading{ms / 1000, (ms % 1000) * 1000000000LL};
+}
+
+std::string timeDiffLine(ClockReading earlier, ClockReading later) {
+  return "TimeDiff {tdYear = 0, tdMonth = 0, tdDay = 0, tdHour = 0, tdMin = 0, tdSec = " +
+         std::to_string(later.seconds - earlier.seconds) +
+         ", tdPicosec = " + std::to_string(later.picoseconds - earlier.picoseconds) + "}";
+}
+
+void filterXML(std::string_view queryText, std::ostream& out) {
+  ParseResult r = filterParser(queryText);
+  if (const auto* fail = std::get_if<ParseFail>(&r)) {
+    out << "Attention " << fail->message << "\n";
+    return;
+  }
+  const xml::Tree& rule = std::get<ParseOk>(r).value;
+  if (!plainElement(rule, "rule")) throw FatalError::unhandled("./Filter|function filterXML");
+  const ClockReading start = readClock();
+  const xml::Tree result = extractElem(rule.children(), 1);
+  out << showFormattedXML(0, 1, result) << "\n";
+  const ClockReading end = readClock();
+  out << "Ricerca embedding, tempo impiegato:\n" << timeDiffLine(start, end) << "\n";
+}
+
+void filterXML(std::string_view queryText) { filterXML(queryText, std::cout); }
+
+}  // namespace vorn::language
