@@ -87,11 +87,11 @@ class IndexBuilder {
 struct WalkOutcome {
   IndexData elementIndex;   // synonym lists empty
   IndexData textIndex;
-  MappingData mapping;
-  // The first top-level tree, once it was complete.
-  std::optional<xml::Tree> firstTree;
-  bool anyEvent = false;          // the event list was not empty
-  std::exception_ptr failure;     // the walk's failure, if it met one
+  MappingData mapping;      // also the node of every preorder number
+  std::vector<std::int32_t> lastByPre;  // last number inside each node's subtree
+  bool firstTreeDone = false;  // the first top-level node was recorded
+  bool anyEvent = false;       // the event list was not empty
+  std::exception_ptr failure;  // the walk's failure, if it met one
 };
 
 namespace {
@@ -101,8 +101,50 @@ const xml::Tree& placeholderTree() {
   return t;
 }
 
+std::string numbered(std::string_view label, std::int32_t p) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, p).ptr;
+  std::string s;
+  s.reserve(label.size() + 1 + static_cast<std::size_t>(end - digits));
+  s.append(label);
+  s.push_back('^');
+  s.append(digits, end);
+  return s;
+}
+
+// The first top-level tree of a walk, from the nodes numbered 1 to the last
+// number inside node 1: every element or "@" node holds the nodes up to its
+// last number. Built with an explicit stack.
+xml::Tree dataTreeOf(const WalkOutcome& o) {
+  const MappingData& m = o.mapping;
+  const auto nodeOf = [&](std::int32_t p) -> const xml::Tree& { return m.recorded[m.firstByPre[p]].second; };
+  const std::int32_t end = o.lastByPre[1];
+  std::vector<std::pair<std::int32_t, std::size_t>> open;  // (number, where its children start)
+  std::vector<xml::Tree> kids;
+  auto close = [&] {
+    const auto [p, from] = open.back();
+    open.pop_back();
+    const auto first = kids.begin() + static_cast<std::ptrdiff_t>(from);
+    std::vector<xml::Tree> children(std::make_move_iterator(first), std::make_move_iterator(kids.end()));
+    kids.erase(first, kids.end());
+    kids.push_back(xml::elTree(numbered(labelOf(nodeOf(p)), p), std::move(children)));
+  };
+  for (std::int32_t p = 1; p <= end; ++p) {
+    while (!open.empty() && o.lastByPre[open.back().first] < p) close();
+    const xml::Tree& node = nodeOf(p);
+    if (std::holds_alternative<xml::ELNode>(node.label()))
+      open.emplace_back(p, kids.size());
+    else
+      kids.push_back(xml::txTree(numbered(labelOf(node), p)));
+  }
+  while (!open.empty()) close();
+  return kids.front();
+}
+
 class Walker {
  public:
+  Walker() { out_.lastByPre.push_back(0); }  // numbers start at 1
+
   // One event; false when the walk stops (a surplus end tag at the top).
   bool event(const xml::XMLEvent& ev) {
     out_.anyEvent = true;
@@ -136,45 +178,36 @@ class Walker {
     return std::move(out_);
   }
 
-  WalkOutcome& outcome() { return out_; }
+  // What a failed walk keeps: what the data tree needs.
+  WalkOutcome failed(std::exception_ptr failure) {
+    WalkOutcome f;
+    f.failure = std::move(failure);
+    f.anyEvent = true;
+    f.firstTreeDone = out_.firstTreeDone;
+    if (f.firstTreeDone) {
+      f.mapping = std::move(out_.mapping);
+      f.mapping.reindexRecorded();
+      f.lastByPre = std::move(out_.lastByPre);
+    }
+    return f;
+  }
 
  private:
   struct Frame {
     std::int32_t pre;
-    xml::Tree bare;        // the element's bare node, shared by its name
-    std::size_t firstKid;  // where its finished children start in kids_
-    bool buildTree;        // inside the first top-level tree
+    xml::Tree bare;  // the element's bare node, shared by its name
   };
 
   std::int32_t level() const { return static_cast<std::int32_t>(stack_.size()) * 2; }
 
-  // Whether a node met now belongs to the first top-level tree; the first
-  // top-level node claims it.
-  bool claimTree() {
-    if (!stack_.empty()) return stack_.back().buildTree;
-    if (treeStarted_) return false;
-    treeStarted_ = true;
-    return true;
+  std::int32_t number() {
+    const std::int32_t p = ++counter_;
+    out_.lastByPre.push_back(p);
+    return p;
   }
-
-  // Hangs a finished tree of the first top-level tree below its parent, or
-  // completes the data tree.
-  void addTree(xml::Tree t) {
-    if (!stack_.empty())
-      kids_.push_back(std::move(t));
-    else
-      out_.firstTree = std::move(t);
-  }
-
-  static std::string numbered(std::string_view label, std::int32_t p) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, p).ptr;
-    std::string s;
-    s.reserve(label.size() + 1 + static_cast<std::size_t>(end - digits));
-    s.append(label);
-    s.push_back('^');
-    s.append(digits, end);
-    return s;
+  void recorded(std::int32_t p, std::int32_t last) {
+    out_.lastByPre[p] = last;
+    if (p == 1) out_.firstTreeDone = true;
   }
 
   // The bare node of an element or attribute label, one per label.
@@ -189,6 +222,7 @@ class Walker {
   // Records a text node (flag 0); a text that begins with "@" is filed like
   // an attribute child named by the rest. Equal texts share one bare node.
   void recordText(std::string_view textValue, std::int32_t p, std::int32_t lvl) {
+    recorded(p, p);
     if (!textValue.empty() && textValue[0] == '@') {
       xml::Tree node = xml::txTree(std::string(textValue));
       const std::string_view key = std::string_view(labelOf(node)).substr(1);
@@ -204,6 +238,7 @@ class Walker {
 
   // Records an element or attribute child (flag 1) under its name without "@".
   void recordName(const xml::Tree& bare, std::int32_t p, std::int32_t lvl, std::int32_t last) {
+    recorded(p, last);
     std::string_view key = labelOf(bare);
     if (!key.empty() && key[0] == '@') key.remove_prefix(1);
     el_.addRef(key, NodePos{p, lvl, last, 0, 0, bare});
@@ -212,31 +247,21 @@ class Walker {
 
   void text(const std::string& t) {
     if (allBlancs(t)) return;
-    const std::int32_t p = ++counter_;
-    const bool build = claimTree();
+    const std::int32_t p = number();
     recordText(t, p, level());
-    if (build) addTree(xml::txTree(numbered(t, p)));
   }
 
   void start(const std::string& name, const xml::EventAttributes& attrs) {
-    const std::int32_t p = ++counter_;
-    const bool build = claimTree();
-    stack_.push_back(Frame{p, bareElement(name), kids_.size(), build});
+    const std::int32_t p = number();
+    stack_.push_back(Frame{p, bareElement(name)});
     const std::int32_t attLevel = level();
     std::string label;
     for (const auto& a : attrs) {
-      const std::int32_t ap = ++counter_;
+      const std::int32_t ap = number();
       const std::string value = a.value();
-      std::vector<xml::Tree> kids;
-      if (!allBlancs(value)) {
-        const std::int32_t vp = ++counter_;
-        recordText(value, vp, attLevel + 2);
-        if (build) kids.push_back(xml::txTree(numbered(value, vp)));
-      }
+      if (!allBlancs(value)) recordText(value, number(), attLevel + 2);
       label.assign("@").append(a.name);
-      const xml::Tree& bare = bareElement(label);
-      recordName(bare, ap, attLevel, counter_);
-      if (build) kids_.push_back(xml::elTree(numbered(label, ap), std::move(kids)));
+      recordName(bareElement(label), ap, attLevel, counter_);
     }
   }
 
@@ -245,13 +270,6 @@ class Walker {
     Frame f = std::move(stack_.back());
     stack_.pop_back();
     recordName(f.bare, f.pre, level(), counter_);
-    if (f.buildTree) {
-      // The children gathered since the element opened, in one allocation.
-      const auto from = kids_.begin() + static_cast<std::ptrdiff_t>(f.firstKid);
-      std::vector<xml::Tree> children(std::make_move_iterator(from), std::make_move_iterator(kids_.end()));
-      kids_.erase(from, kids_.end());
-      addTree(xml::elTree(numbered(labelOf(f.bare), f.pre), std::move(children)));
-    }
     return true;
   }
 
@@ -260,9 +278,7 @@ class Walker {
   IndexBuilder tx_;
   std::unordered_map<std::string_view, xml::Tree, detail::StringHash, std::equal_to<>> bare_;
   std::vector<Frame> stack_;
-  std::vector<xml::Tree> kids_;  // finished children of the open elements
   std::int32_t counter_ = 0;
-  bool treeStarted_ = false;
 };
 
 }  // namespace
@@ -272,20 +288,14 @@ class Walker {
 // the walk and is kept in the outcome.
 WalkOutcome walkEvents(xml::EventStream& events) {
   Walker w;
+  std::exception_ptr failure;
   try {
     while (auto ev = events.next())
       if (!w.event(*ev)) break;
   } catch (...) {
-    w.outcome().failure = std::current_exception();
+    failure = std::current_exception();
   }
-  if (w.outcome().failure) {
-    WalkOutcome& o = w.outcome();
-    WalkOutcome failed;
-    failed.firstTree = std::move(o.firstTree);
-    failed.anyEvent = true;
-    failed.failure = o.failure;
-    return failed;
-  }
+  if (failure) return w.failed(std::move(failure));
   return w.finish();
 }
 
@@ -381,10 +391,10 @@ class UnmergedIndexSource final : public detail::IndexSource {
   std::shared_ptr<DocumentState> s_;
 };
 
-std::shared_ptr<const Lazy<xml::Tree>> dataTreeOf(std::shared_ptr<DocumentState> state) {
+std::shared_ptr<const Lazy<xml::Tree>> lazyDataTree(std::shared_ptr<DocumentState> state) {
   return std::make_shared<const Lazy<xml::Tree>>([state]() -> xml::Tree {
     const WalkOutcome& o = *state->walk.get();
-    if (o.firstTree) return *o.firstTree;
+    if (o.firstTreeDone) return dataTreeOf(o);
     if (o.failure) std::rethrow_exception(o.failure);
     if (!o.anyEvent) return placeholderTree();
     throw FatalError("the document gives no data tree: no element or text before its first end tag");
@@ -433,7 +443,7 @@ ParsedText parseText(std::string text) {
   out.elementIndex = Index(std::make_shared<MergedIndexSource>(state));
   out.textIndex = Index(std::make_shared<TextIndexSource>(state));
   out.mapping = Mapping(std::make_shared<DocMappingSource>(state));
-  out.dataTree = dataTreeOf(state);
+  out.dataTree = lazyDataTree(state);
   return out;
 }
 
@@ -448,7 +458,7 @@ RawIndexes buildIndexes(xml::EventStream events) {
   out.textIndex = Index(std::make_shared<TextIndexSource>(state));
   out.mapping = Mapping(std::make_shared<DocMappingSource>(state));
   out.synonymIndex = std::make_shared<const Lazy<SynonymIndex>>([state] { return synonymIndexOf(state->walked()); });
-  out.dataTree = dataTreeOf(state);
+  out.dataTree = lazyDataTree(state);
   return out;
 }
 

@@ -251,3 +251,33 @@ TEST(BuildIndexes, MergeFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParseText, DeepDocumentsDoNotRecurse) {
+  const int depth = 50000;
+  std::string doc = "<site>";
+  for (int i = 0; i < depth; ++i) doc += "<item id=\"v\">";
+  doc += "x";
+  for (int i = 0; i < depth; ++i) doc += "</item>";
+  doc += "</site>";
+  auto p = parseText(doc);
+  const auto items = getRef(p.elementIndex, "item", "E");
+  ASSERT_EQ(items.size(), static_cast<std::size_t>(depth));
+  EXPECT_EQ(items.back().level, 2 * depth);
+  EXPECT_EQ(items.front().last, 3 * depth + 2);
+  const auto x = getRef(p.textIndex, "x", "E");
+  ASSERT_EQ(x.size(), 1u);
+  EXPECT_EQ(x[0].level, 2 * depth + 2);
+  // Walk down the data tree: each item holds its attribute and the next item.
+  const xml::Tree* t = &p.dataTree->get();
+  int levels = 0;
+  while (!t->children().empty()) {
+    t = &t->children().back();
+    ++levels;
+  }
+  EXPECT_EQ(levels, depth + 1);
+  EXPECT_EQ(std::get<xml::TXNode>(t->label()).text, "x^" + std::to_string(3 * depth + 2));
+}
+
+}  // namespace

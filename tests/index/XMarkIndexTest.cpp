@@ -45,6 +45,12 @@ TEST(XMarkIndex, ItalianAndEnglishDocumentsGiveTheSameSynonymLookups) {
   EXPECT_TRUE(getRef(english.elementIndex, "articolo", "N").empty());
   EXPECT_TRUE(getRef(italian.elementIndex, "item", "N").empty());
   EXPECT_EQ(shape(getRef(italian.elementIndex, "articolo", "E")), shape(items));
+  // The data trees number the same nodes.
+  const auto& enTree = english.dataTree->get();
+  const auto& itTree = italian.dataTree->get();
+  EXPECT_EQ(std::get<vorn::xml::ELNode>(enTree.label()).name, "site^1");
+  EXPECT_EQ(std::get<vorn::xml::ELNode>(itTree.label()).name, "sito^1");
+  EXPECT_EQ(enTree.children().size(), itTree.children().size());
   // Texts agree as well.
   EXPECT_EQ(english.textIndex.entries().size(), italian.textIndex.entries().size());
 }
