@@ -18,6 +18,7 @@
 #include "query/ExtendQuery.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <ostream>
 
@@ -37,6 +38,12 @@ constexpr int kDelCost = 5;
 // Deepest pattern we walk; deeper patterns fail cleanly instead of
 // exhausting the stack.
 constexpr int kMaxDepth = 2000;
+
+// Largest extended pattern we build. Every element with a child doubles the
+// pattern below it, so a chain of m such elements gives 3 * 2^m - 2 nodes:
+// this bound is reached at m = 19, far beyond the patterns people write, and
+// it keeps a pathological pattern from exhausting memory.
+constexpr std::uint64_t kMaxExtendedNodes = std::uint64_t{1} << 21;
 
 void checkDepth(int depth) {
   if (depth > kMaxDepth) throw FatalError("Attention: the query pattern is nested too deeply");
@@ -102,6 +109,46 @@ VisitedQuery visitAt(const Tree& t, int n, int depth) {
 }
 
 // ---- extension ----
+
+// The number of nodes the extension of a node gives (as extendAux counts
+// them), saturating at the bound. Iterative: the pattern may be deep.
+std::uint64_t extendedSize(const Tree& root) {
+  // Post-order over the nodes the extension visits; sizes of finished nodes
+  // are kept on a second stack.
+  struct Frame {
+    const Tree* node;
+    std::size_t next;  // next child to visit
+  };
+  auto visited = [](const Tree& t) -> std::size_t {
+    const auto* el = std::get_if<ELNode>(&t.label());
+    if (!el || t.children().empty()) return 0;
+    return isBooleanName(el->name) ? t.children().size() : 1;
+  };
+  std::vector<Frame> stack{{&root, 0}};
+  std::vector<std::uint64_t> sizes;
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    const std::size_t want = visited(*f.node);
+    if (f.next < want) {
+      const Tree* child = &f.node->children()[f.next++];
+      stack.push_back({child, 0});
+      continue;
+    }
+    std::uint64_t size = 1;
+    if (want > 0) {
+      const auto* el = std::get_if<ELNode>(&f.node->label());
+      std::uint64_t sum = 0;
+      for (std::size_t i = 0; i < want; ++i) sum += sizes[sizes.size() - want + i];
+      sizes.resize(sizes.size() - want);
+      // A group adds itself; a rewritten element its or-node, its kept copy
+      // and two extensions of its child.
+      size = isBooleanName(el->name) ? 1 + sum : 2 + 2 * sum;
+    }
+    sizes.push_back(std::min(size, kMaxExtendedNodes + 1));
+    stack.pop_back();
+  }
+  return sizes.back();
+}
 
 // The walk's state: the mapping and SumDelCost pairs in the order in which
 // they are consed (reversed at the end).
@@ -243,6 +290,9 @@ ExtendedQuery extendQuery(const xml::Tree& pattern, int firstId) {
     auto [vars, types] = getVarandType(id, el->attributes, {}, {}, 0);
     return ExtendedQuery{idElement(n), {{id, el->name}}, {}, std::move(vars), std::move(types), n};
   }
+  // The root is never rewritten: its child is extended as a kept child.
+  if (1 + extendedSize(pattern.children().front()) > kMaxExtendedNodes)
+    throw FatalError("Attention: the query pattern is too deep to be extended");
   Emitted e;
   Extended r = verifyDepth(pattern.children().front(), e, n + 1, 1);
   e.mapping.emplace_back(id, el->name);

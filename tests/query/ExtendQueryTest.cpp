@@ -276,6 +276,26 @@ TEST(ExtendQuery, GrowthOfAChain) {
   EXPECT_EQ(extendQuery(el("a", {el("b", {el("c", {el("d")})})}), 2).lastId, 12);
 }
 
+TEST(ExtendQuery, OversizedAndOverdeepPatternsFailCleanly) {
+  // 40 elements with a child would extend to 3 * 2^40 nodes.
+  Tree chain = el("leaf");
+  for (int i = 0; i < 40; ++i) chain = el("e", {chain});
+  EXPECT_EQ(fatalReport([&] { extendQuery(el("root", {chain}), 2); }),
+            "Attention: the query pattern is too deep to be extended");
+  // Plain numbering is linear, but a pattern nested beyond any written one
+  // fails instead of exhausting the stack; so does a deep nest of groups.
+  Tree deep = el("leaf");
+  for (int i = 0; i < 100000; ++i) deep = el("e", {deep});
+  EXPECT_NE(fatalReport([&] { visitQuery(deep, 2); }), "<no error>");
+  Tree groups = el("leaf");
+  for (int i = 0; i < 100000; ++i) groups = el("and", {groups});
+  EXPECT_NE(fatalReport([&] { extendQuery(el("root", {groups}), 2); }), "<no error>");
+  // Moderately deep group nests are fine.
+  Tree some = el("leaf");
+  for (int i = 0; i < 200; ++i) some = el("or", {some});
+  EXPECT_EQ(extendQuery(el("root", {some}), 2).lastId, 203);
+}
+
 TEST(ExtendQuery, IdsAreUniqueAndListsAscend) {
   Tree p = el("site", {el("people", {el("and", {el("person", {el("name", {}, {{"var", "N"}})},
                                                         {{"var", "P"}, {"type", "E"}}),

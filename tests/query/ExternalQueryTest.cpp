@@ -473,6 +473,67 @@ TEST(EvalExternalQuery, VariablesGraftTheirContent) {
             "0000(person(name('Anna)),person(name('Bruno)))");
 }
 
+std::string rootLabel(const NodePos& r) {
+  const auto* e = std::get_if<xml::ELNode>(&r.node.label());
+  return e ? e->name : std::get<xml::TXNode>(r.node.label()).text;
+}
+
+TEST(SubQueries, NumberingByModeAndIdsAcrossMembers) {
+  const index::ParsedText d = index::parseText(readPeople());
+  auto simple = [&](const std::string& mode, int firstId, const Tree& p) {
+    return evalSimpleQuery(mode, "E", d.elementIndex, d.textIndex, d.mapping, d.dataTree, firstId, p);
+  };
+  auto dispatch = [&](const std::string& mode, const Tree& p) {
+    return manageExtQuery(mode, "E", d.elementIndex, d.textIndex, d.mapping, 2, p);
+  };
+
+  // The root's id goes to the evaluator: answer roots carry it.
+  SubQueryResult named = simple("best", 2, el("person", {el("name", {}, {{"var", "X"}})}));
+  ASSERT_EQ(named.getAnswers().size(), 2u);
+  EXPECT_EQ(rootLabel(named.getAnswers()[0]), "person^2^3");
+  EXPECT_EQ(named.getVariables(), (VarList{{"3", "X"}}));
+  EXPECT_EQ(named.getLastId(), 3);
+  const SubQueryResult from10 = simple("allEx", 10, el("person"));
+  EXPECT_EQ(rootLabel(from10.getAnswers()[0]), "person^10^3");
+
+  // "best" and "all" extend the pattern; the other modes only number it.
+  const Tree ppa = el("person", {el("profile", {el("age", {}, {{"var", "A"}})})});
+  for (const std::string mode : {"best", "all"}) {
+    SubQueryResult r = simple(mode, 2, ppa);
+    EXPECT_EQ(r.getVariables(), (VarList{{"5", "A"}, {"6", "CA"}})) << mode;
+    EXPECT_EQ(r.getLastId(), 6) << mode;
+  }
+  for (const std::string mode : {"bestEx", "allEx", "neg"}) {
+    SubQueryResult r = simple(mode, 2, ppa);
+    EXPECT_EQ(r.getVariables(), (VarList{{"4", "A"}})) << mode;
+    EXPECT_EQ(r.getLastId(), 4) << mode;
+  }
+  // No answer: the numbering's variables and last id all the same.
+  SubQueryResult none = simple("best", 2, el("closed_auction", {}, {{"var", "Z"}}));
+  EXPECT_TRUE(none.getAnswers().empty());
+  EXPECT_EQ(none.getVariables(), (VarList{{"2", "Z"}}));
+  EXPECT_EQ(none.getLastId(), 2);
+  // The leaf deletion cost: 1000 in the exact modes, 5 otherwise.
+  const Tree pp = el("person", {el("profile")});
+  EXPECT_EQ(simple("bestEx", 2, pp).getAnswers().size(), 1u);
+  std::vector<int> negCosts;
+  const SubQueryResult neg = simple("neg", 2, pp);
+  for (const auto& a : neg.getAnswers()) negCosts.push_back(a.cost);
+  EXPECT_EQ(negCosts, (std::vector<int>{5, 0}));
+
+  // Members are numbered one after another from 2; the root takes no id.
+  SubQueryResult members = dispatch(
+      "best", el("or", {el("and", {el("name", {}, {{"var", "X"}}), el("age", {}, {{"var", "Y"}})}),
+                        el("person", {}, {{"var", "Z"}})}));
+  EXPECT_EQ(members.getVariables(), (VarList{{"2", "X"}, {"3", "Y"}, {"4", "Z"}}));
+  EXPECT_EQ(members.getLastId(), 4);
+  // Roots that are not split: with an attribute, or without members.
+  SubQueryResult attributed = dispatch("bestEx", el("and", {el("person"), el("age")}, {{"var", "V"}}));
+  EXPECT_EQ(attributed.getVariables(), (VarList{{"2", "V"}}));
+  EXPECT_EQ(attributed.getLastId(), 3);
+  EXPECT_EQ(dispatch("all", el("or")).getLastId(), 2);
+}
+
 TEST(EvalExternalQuery, WhatIsNeverComputed) {
   const std::string notXml = "<site><!-- a comment the index rejects --></site>";
   const ConditionSet none;
