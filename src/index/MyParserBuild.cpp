@@ -146,7 +146,7 @@ class Walker {
   Walker() { out_.lastByPre.push_back(0); }  // numbers start at 1
 
   // One event; false when the walk stops (a surplus end tag at the top).
-  bool event(const xml::XMLEvent& ev) {
+  bool event(xml::XMLEvent& ev) {
     out_.anyEvent = true;
     switch (ev.index()) {
       case 0: {
@@ -163,7 +163,7 @@ class Walker {
       case 2:
         return end();
       case 3:
-        text(std::get<xml::TextEvent>(ev).text);
+        text(std::move(std::get<xml::TextEvent>(ev).text));
         return true;
       default:
         throw FatalError::unhandled("./MyParser:(148,50)-(168,176)|case");
@@ -221,17 +221,17 @@ class Walker {
 
   // Records a text node (flag 0); a text that begins with "@" is filed like
   // an attribute child named by the rest. Equal texts share one bare node.
-  void recordText(std::string_view textValue, std::int32_t p, std::int32_t lvl) {
+  void recordText(std::string&& textValue, std::int32_t p, std::int32_t lvl) {
     recorded(p, p);
     if (!textValue.empty() && textValue[0] == '@') {
-      xml::Tree node = xml::txTree(std::string(textValue));
+      xml::Tree node = xml::txTree(std::move(textValue));
       const std::string_view key = std::string_view(labelOf(node)).substr(1);
       el_.addRef(key, NodePos{p, lvl, p, 0, 0, node});
       out_.mapping.recorded.emplace_back(p, std::move(node));
       return;
     }
     const std::int64_t at = tx_.find(textValue);
-    xml::Tree node = at >= 0 ? tx_.entry(at).exact.front().node : xml::txTree(std::string(textValue));
+    xml::Tree node = at >= 0 ? tx_.entry(at).exact.front().node : xml::txTree(std::move(textValue));
     tx_.addAt(at, labelOf(node), NodePos{p, lvl, p, 0, 0, node});
     out_.mapping.recorded.emplace_back(p, std::move(node));
   }
@@ -245,10 +245,10 @@ class Walker {
     out_.mapping.recorded.emplace_back(p, bare);
   }
 
-  void text(const std::string& t) {
+  void text(std::string&& t) {
     if (allBlancs(t)) return;
     const std::int32_t p = number();
-    recordText(t, p, level());
+    recordText(std::move(t), p, level());
   }
 
   void start(const std::string& name, const xml::EventAttributes& attrs) {
@@ -258,8 +258,8 @@ class Walker {
     std::string label;
     for (const auto& a : attrs) {
       const std::int32_t ap = number();
-      const std::string value = a.value();
-      if (!allBlancs(value)) recordText(value, number(), attLevel + 2);
+      std::string value = a.value();
+      if (!allBlancs(value)) recordText(std::move(value), number(), attLevel + 2);
       label.assign("@").append(a.name);
       recordName(bareElement(label), ap, attLevel, counter_);
     }
