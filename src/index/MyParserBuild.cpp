@@ -33,27 +33,28 @@ namespace vorn::index {
 
 namespace {
 
-// An index under construction: keys in first-filed order. The hash map views
-// the labels of the records' bare nodes, which never move.
+// An index under construction: keys in first-filed order.
 class IndexBuilder {
  public:
   // The entry of a key, or -1.
-  std::int64_t find(std::string_view key) const {
-    auto it = byKey_.find(key);
-    return it == byKey_.end() ? -1 : static_cast<std::int64_t>(it->second);
+  std::int64_t find(std::string_view key, std::uint64_t h) const {
+    return byKey_.find(key, h, [this](std::size_t k) -> std::string_view { return entries_[k].key; });
   }
   const IndexEntry& entry(std::int64_t i) const { return entries_[static_cast<std::size_t>(i)]; }
 
-  // Files a record under its key; `stableKey` views storage that lives as
-  // long as the record's node (a part of its label).
-  void addRef(std::string_view stableKey, NodePos record) { addAt(find(stableKey), stableKey, std::move(record)); }
+  void addRef(std::string_view key, NodePos record) {
+    const std::uint64_t h = detail::KeyTable::hash(key);
+    addAt(find(key, h), h, key, std::move(record));
+  }
 
-  void addAt(std::int64_t at, std::string_view stableKey, NodePos record) {
+  // Files a record in entry `at`, or under a new key when `at` is -1; h is
+  // the key's hash.
+  void addAt(std::int64_t at, std::uint64_t h, std::string_view key, NodePos record) {
     std::size_t i;
     if (at < 0) {
       i = entries_.size();
-      entries_.push_back(IndexEntry{std::string(stableKey), {}, {}});
-      byKey_.emplace(stableKey, i);
+      entries_.push_back(IndexEntry{std::string(key), {}, {}});
+      byKey_.insert(h, i);
       sorted_.push_back(true);
     } else {
       i = static_cast<std::size_t>(at);
@@ -68,7 +69,6 @@ class IndexBuilder {
       if (!sorted_[i])
         std::stable_sort(entries_[i].exact.begin(), entries_[i].exact.end(),
                          [](const NodePos& a, const NodePos& b) { return a.pre < b.pre; });
-    // The map's keys view the records' node labels, which move with nothing.
     IndexData d;
     d.entries = std::move(entries_);
     d.byKey = std::move(byKey_);
@@ -77,7 +77,7 @@ class IndexBuilder {
 
  private:
   std::vector<IndexEntry> entries_;
-  std::unordered_map<std::string_view, std::size_t, detail::StringHash, std::equal_to<>> byKey_;
+  detail::KeyTable byKey_;
   std::vector<bool> sorted_;
 };
 
@@ -230,9 +230,10 @@ class Walker {
       out_.mapping.recorded.emplace_back(p, std::move(node));
       return;
     }
-    const std::int64_t at = tx_.find(textValue);
+    const std::uint64_t h = detail::KeyTable::hash(textValue);
+    const std::int64_t at = tx_.find(textValue, h);
     xml::Tree node = at >= 0 ? tx_.entry(at).exact.front().node : xml::txTree(std::move(textValue));
-    tx_.addAt(at, labelOf(node), NodePos{p, lvl, p, 0, 0, node});
+    tx_.addAt(at, h, labelOf(node), NodePos{p, lvl, p, 0, 0, node});
     out_.mapping.recorded.emplace_back(p, std::move(node));
   }
 

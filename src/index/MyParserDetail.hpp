@@ -22,26 +22,75 @@ inline const std::string& labelOf(const xml::Tree& node) {
   return std::get<xml::TXNode>(node.label()).text;
 }
 
-struct IndexData {
-  IndexData() = default;
-  IndexData(IndexData&&) = default;
-  IndexData& operator=(IndexData&&) = default;
-  // Not copyable: the keys of byKey view the entries (their keys, or the
-  // labels of their records' nodes).
-  IndexData(const IndexData&) = delete;
-  IndexData& operator=(const IndexData&) = delete;
+// An open-addressing table from keys to positions in a vector of entries:
+// each slot holds a position + 1 (0: free) and 32 bits of the key's hash; the
+// key itself is read from the entry, so entries may move.
+class KeyTable {
+ public:
+  static std::uint64_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
+  // The position of the key, or -1. keyAt(i) gives the key of entry i.
+  template <class KeyAt>
+  std::int64_t find(std::string_view key, std::uint64_t h, const KeyAt& keyAt) const {
+    if (slots_.empty()) return -1;
+    const std::size_t mask = slots_.size() - 1;
+    const auto tag = static_cast<std::uint32_t>(h >> 32);
+    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (s.pos == 0) return -1;
+      if (s.tag == tag && keyAt(s.pos - 1) == key) return static_cast<std::int64_t>(s.pos - 1);
+    }
+  }
+
+  // Adds a key known to be absent, at entry position pos.
+  void insert(std::uint64_t h, std::size_t pos) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    place(Slot{static_cast<std::uint32_t>(pos + 1), static_cast<std::uint32_t>(h >> 32), static_cast<std::uint32_t>(h)});
+    ++count_;
+  }
+
+  void clear() {
+    slots_.clear();
+    count_ = 0;
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t pos;  // entry position + 1; 0 for a free slot
+    std::uint32_t tag;  // high half of the hash
+    std::uint32_t low;  // low half of the hash: the home slot
+  };
+  void place(const Slot& s) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = s.low & mask;
+    while (slots_[i].pos != 0) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+  void grow() {
+    std::vector<Slot> old(slots_.empty() ? 0 : slots_.size());
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{0, 0, 0});
+    for (const Slot& s : old)
+      if (s.pos != 0) place(s);
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
+
+struct IndexData {
   std::vector<IndexEntry> entries;
-  std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>> byKey;
+  KeyTable byKey;
 
   void reindex() {
     byKey.clear();
-    byKey.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) byKey.emplace(entries[i].key, i);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (find(entries[i].key) == nullptr) byKey.insert(KeyTable::hash(entries[i].key), i);
   }
   const IndexEntry* find(std::string_view key) const {
-    auto it = byKey.find(key);
-    return it == byKey.end() ? nullptr : &entries[it->second];
+    const std::int64_t i =
+        byKey.find(key, KeyTable::hash(key), [this](std::size_t k) -> std::string_view { return entries[k].key; });
+    return i < 0 ? nullptr : &entries[static_cast<std::size_t>(i)];
   }
 };
 
