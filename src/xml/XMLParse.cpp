@@ -396,7 +396,7 @@ struct EventStream::State {
   }
 
   bool prolog();
-  std::optional<XMLEvent> event();
+  bool event(std::optional<XMLEvent>& out);
   bool attributes(EventAttributes& atts);
 };
 
@@ -454,46 +454,50 @@ bool EventStream::State::attributes(EventAttributes& atts) {
   return true;
 }
 
-std::optional<XMLEvent> EventStream::State::event() {
-  if (!peek()) return std::nullopt;
+// The next event into out; false when the sequence ends here.
+bool EventStream::State::event(std::optional<XMLEvent>& out) {
+  if (!peek()) return false;
   switch (la.kind()) {
     case DelimKind::STAGO: {
       consume();
-      if (!peekIs(DelimKind::NAME)) return std::nullopt;
+      if (!peekIs(DelimKind::NAME)) return false;
       std::string name(la.text());
       consume();
       EventAttributes atts;
-      if (!attributes(atts)) return std::nullopt;
-      if (!peek()) return std::nullopt;
+      if (!attributes(atts)) return false;
+      if (!peek()) return false;
       if (la.kind() == DelimKind::TAGC) {
         consume();
-        return XMLEvent(std::in_place_type<StartEvent>, std::move(name), std::move(atts));
+        out.emplace(std::in_place_type<StartEvent>, std::move(name), std::move(atts));
+        return true;
       }
       if (la.kind() == DelimKind::EETAGC) {
         consume();
-        return XMLEvent(std::in_place_type<EmptyEvent>, std::move(name), std::move(atts));
+        out.emplace(std::in_place_type<EmptyEvent>, std::move(name), std::move(atts));
+        return true;
       }
-      return std::nullopt;
+      return false;
     }
     case DelimKind::ETAGO: {
       consume();
-      if (!peekIs(DelimKind::NAME)) return std::nullopt;
+      if (!peekIs(DelimKind::NAME)) return false;
       std::string name(la.text());
       consume();
-      if (!peekIs(DelimKind::TAGC)) return std::nullopt;
+      if (!peekIs(DelimKind::TAGC)) return false;
       consume();
-      return XMLEvent(std::in_place_type<EndEvent>, std::move(name));
+      out.emplace(std::in_place_type<EndEvent>, std::move(name));
+      return true;
     }
     case DelimKind::WS:
     case DelimKind::CDATA: {
-      XMLEvent ev(std::in_place_type<TextEvent>, std::string(la.text()));
+      out.emplace(std::in_place_type<TextEvent>, std::string(la.text()));
       consume();
-      return ev;
+      return true;
     }
     case DelimKind::GEREF: {
-      XMLEvent ev(std::in_place_type<GERefEvent>, std::string(la.text()));
+      out.emplace(std::in_place_type<GERefEvent>, std::string(la.text()));
       consume();
-      return ev;
+      return true;
     }
     case DelimKind::PIO: {
       consume();
@@ -502,10 +506,11 @@ std::optional<XMLEvent> EventStream::State::event() {
         body.append(la.text());
         consume();
       }
-      if (!peekIs(DelimKind::PIC)) return std::nullopt;
+      if (!peekIs(DelimKind::PIC)) return false;
       consume();
       auto [target, data] = splitProcessingInstruction(body);
-      return XMLEvent(std::in_place_type<PIEvent>, std::move(target), std::move(data));
+      out.emplace(std::in_place_type<PIEvent>, std::move(target), std::move(data));
+      return true;
     }
     case DelimKind::MDOCOM: {
       consume();
@@ -514,14 +519,15 @@ std::optional<XMLEvent> EventStream::State::event() {
         body.append(la.text());
         consume();
       }
-      if (!peekIs(DelimKind::COM)) return std::nullopt;
+      if (!peekIs(DelimKind::COM)) return false;
       consume();
-      if (!peekIs(DelimKind::MDC)) return std::nullopt;
+      if (!peekIs(DelimKind::MDC)) return false;
       consume();
-      return XMLEvent(std::in_place_type<CommentEvent>, std::move(body));
+      out.emplace(std::in_place_type<CommentEvent>, std::move(body));
+      return true;
     }
     default:
-      return std::nullopt;
+      return false;
   }
 }
 
@@ -532,29 +538,19 @@ EventStream::~EventStream() = default;
 
 std::optional<XMLEvent> EventStream::next() {
   State& st = *state_;
-  if (st.done) return std::nullopt;
+  std::optional<XMLEvent> ev;
+  if (st.done) return ev;
+  // The sequence counts as ended unless a step completes: a FatalError
+  // thrown by the scanner leaves it ended.
+  st.done = true;
   if (st.prologPending) {
     st.prologPending = false;
-    bool ok = false;
-    try {
-      ok = st.prolog();
-    } catch (...) {
-      st.done = true;
-      throw;
-    }
-    if (!ok) {
-      st.done = true;
-      return XMLEvent(std::in_place_type<ErrorEvent>, "Error parsing prolog");
+    if (!st.prolog()) {
+      ev.emplace(std::in_place_type<ErrorEvent>, "Error parsing prolog");
+      return ev;
     }
   }
-  std::optional<XMLEvent> ev;
-  try {
-    ev = st.event();
-  } catch (...) {
-    st.done = true;
-    throw;
-  }
-  if (!ev) st.done = true;
+  if (st.event(ev)) st.done = false;
   return ev;
 }
 
