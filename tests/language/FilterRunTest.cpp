@@ -1,0 +1,140 @@
+// End-to-end tests of the query runner over small documents in tests/data.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <sstream>
+#include <string>
+
+#include "language/Filter.hpp"
+#include "platform/FatalError.hpp"
+
+namespace vorn::language {
+namespace {
+
+// Runs with tests/data as the working directory, so that queries name their
+// documents by short relative paths that the query lexer can read wherever
+// the project is checked out.
+class FilterRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char buf[PATH_MAX];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    saved_ = buf;
+    ASSERT_EQ(chdir(VORN_TEST_DATA), 0);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(saved_.c_str()), 0); }
+
+  static std::string run(const std::string& query) {
+    std::optional<std::string> r = filterXML2(query);
+    return r ? *r : "(nothing)";
+  }
+
+ private:
+  std::string saved_;
+};
+
+const std::string kDoc = "file 'language/people.xml'";
+
+struct RunCase {
+  std::string query;
+  std::string result;
+};
+
+TEST_F(FilterRun, ResultTexts) {
+  const RunCase cases[] = {
+      {"\nfilterOneBest person(name()) in " + kDoc + " (P)",
+       "<Results>\n"
+       "   <Query Rank rank=\"0\"/>\n   <person>\n      <name/>\n   </person>\n"
+       "   <Query Rank rank=\"0\"/>\n   <person>\n      <name/>\n   </person>\n"
+       "</Results>\n"},
+      {"filterAllBest person(city()) in " + kDoc,
+       "<Results>\n"
+       "   <Query Rank rank=\"0\"/>\n   <person>\n      <city/>\n   </person>\n"
+       "   <Query Rank rank=\"5\"/>\n   <person/>\n"
+       "</Results>\n"},
+      {"filterBestExact person(name(), city()) in " + kDoc,
+       "<Results>\n   <person>\n      <name/>\n      <city/>\n   </person>\n</Results>\n"},
+      {"filterAllExact person(name(X)) in " + kDoc + " where &X match .*S.*&",
+       "<Results>\n   <person>\n      <name>Kenji Sato</name>\n   </person>\n</Results>\n"},
+      {"filterAllExact person(age(X)) in " + kDoc + " where &X > 40& (P)",
+       "<Results>\n   <person>\n      <age>51</age>\n   </person>\n</Results>\n"},
+      {"filterAllExact person(name(X), city(Y)) in " + kDoc + " where &X match Anna.*&, &Y = Y&",
+       "<Results>\n   <person>\n      <name>Anna Rossi</name>\n      <city>Rome</city>\n   </person>\n</Results>\n"},
+      {"count (filterAllBest person(city()) in " + kDoc + ")", "<Results Embedding Num=\"2\"/>\n"},
+      {"count 0 (filterAllBest person(city()) in " + kDoc + ")", "<Results Embedding Num=\"1\"/>\n"},
+      {"count 005 (filterAllBest person(city()) in " + kDoc + ")", "<Results Embedding Num=\"2\"/>\n"},
+      {"filterBestExact and(name(), city()) in " + kDoc,
+       "<Results>\n   <ResultQuery>\n      <name/>\n      <city/>\n   </ResultQuery>\n</Results>\n"},
+      {"filterAllBest phone() in " + kDoc, "<Empty Result/>\n"},
+      {"filterAllExact age() in " + kDoc + " (N)",
+       "<Results>\n"
+       "   <site>\n      <people>\n"
+       "         <person id=\"p0\">\n            <name>Anna Rossi</name>\n            <city>Rome</city>\n"
+       "         </person>\n"
+       "         <person id=\"p1\">\n            <name>Kenji Sato</name>\n         </person>\n"
+       "         <persona id=\"p2\">\n            <name>Luca Bianchi</name>\n            <city>Milan</city>\n"
+       "         </persona>\n"
+       "      </people>\n   </site>\n"
+       "</Results>\n"},
+      // A nested query's result is the outer query's document, read again as text.
+      {"filterAllExact name() in (filterAllExact person(name()) in " + kDoc + ") (P)",
+       "<Results>\n   <name/>\n   <name/>\n</Results>\n"},
+      // An inline document is used as the document text.
+      {"filterAllExact name(X) in person(name('Ann'), city())",
+       "<Results>\n   <name>Ann</name>\n</Results>\n"},
+      {"filterAllExact a( in " + kDoc, "(nothing)"},
+      {"\n\nfilterAllExact person() in " + kDoc + " (P) (N)", "(nothing)"},
+  };
+  for (const RunCase& c : cases) EXPECT_EQ(run(c.query), c.result) << c.query;
+}
+
+TEST_F(FilterRun, MissingFileIsFatal) {
+  try {
+    filterXML2("filterOneBest a() in file 'language/missing.xml'");
+    ADD_FAILURE() << "no failure";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.report(), "language/missing.xml: openFile: does not exist (No such file or directory)");
+  }
+  // The nested query's file is opened too, before the outer query runs.
+  EXPECT_THROW(filterXML2("filterOneBest a() in (filterOneBest b() in file 'language/missing.xml')"), FatalError);
+}
+
+TEST_F(FilterRun, ConsoleEntry) {
+  std::ostringstream out;
+  filterXML("filterAllBest phone() in " + kDoc, out);
+  const std::string text = out.str();
+  const std::string head = "<Empty Result/>\n\nRicerca embedding, tempo impiegato:\nTimeDiff {tdYear = 0, tdMonth = 0, "
+                           "tdDay = 0, tdHour = 0, tdMin = 0, tdSec = ";
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_NE(text.find(", tdPicosec = "), std::string::npos);
+
+  std::ostringstream fail;
+  filterXML("\nfilterOneBest\n", fail);
+  EXPECT_EQ(fail.str(), "Attention Parse error at line 3\n\n");
+
+  std::ostringstream missing;
+  EXPECT_THROW(filterXML("filterOneBest a() in file 'language/missing.xml'", missing), FatalError);
+  EXPECT_EQ(missing.str(), "");
+}
+
+TEST(FilterRunParts, TimeDiffLineIsNotNormalised) {
+  EXPECT_EQ(timeDiffLine({100, 900000000000LL}, {101, 200000000000LL}),
+            "TimeDiff {tdYear = 0, tdMonth = 0, tdDay = 0, tdHour = 0, tdMin = 0, tdSec = 1, "
+            "tdPicosec = -700000000000}");
+  const ClockReading r = readClock();
+  EXPECT_GE(r.picoseconds, 0);
+  EXPECT_LT(r.picoseconds, 1000000000000LL);
+  EXPECT_EQ(r.picoseconds % 1000000000LL, 0);
+}
+
+TEST(FilterRunParts, GetLabelTakesChildlessTexts) {
+  EXPECT_EQ(getLabel(xml::txTree("best")), "best");
+  EXPECT_THROW(getLabel(xml::elTree("best")), FatalError);
+  EXPECT_THROW(getLabel(xml::Tree(xml::TXNode{"x"}, {xml::txTree("y")})), FatalError);
+}
+
+}  // namespace
+}  // namespace vorn::language
