@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -211,6 +212,39 @@ auto accumTree(F f, Acc a, const RoseTree<A>& t) {
     auto [y, a2] = f(acc, x);
     return std::make_pair(B(std::move(y)), Acc(std::move(a2)));
   });
+}
+
+// The text form of a tree over any label type: "Tree ", the label at
+// precedence 11 (showLabel(out, prec, label)), a blank and the children as
+// "[c1,c2]", in parentheses at a context precedence of 11 or more.
+template <class A, class ShowLabel>
+void showsPrecTree(std::string& out, int prec, const RoseTree<A>& t, ShowLabel showLabel) {
+  struct Frame {
+    const RoseTree<A>* node;
+    std::size_t next;
+    bool paren;
+  };
+  std::vector<Frame> stack;
+  auto open = [&](const RoseTree<A>& n, bool paren) {
+    if (paren) out.push_back('(');
+    out += "Tree ";
+    showLabel(out, 11, n.label());
+    out += " [";
+    stack.push_back(Frame{&n, 0, paren});
+  };
+  open(t, prec >= 11);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next < f.node->children().size()) {
+      if (f.next > 0) out.push_back(',');
+      const RoseTree<A>& c = f.node->children()[f.next++];
+      open(c, false);
+      continue;
+    }
+    out.push_back(']');
+    if (f.paren) out.push_back(')');
+    stack.pop_back();
+  }
 }
 
 // y = f(parent's new label, x); the root's from v.

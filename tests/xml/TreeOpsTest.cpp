@@ -75,6 +75,19 @@ TEST(TreeOps, UnfoldAndAccumulations) {
   EXPECT_EQ(strs.label(), "3!");
 }
 
+TEST(TreeOps, TextFormOverAnyLabelType) {
+  auto showInt = [](std::string& out, int prec, int x) {
+    if (x < 0 && prec >= 11) out += "(" + std::to_string(x) + ")";
+    else out += std::to_string(x);
+  };
+  std::string out;
+  showsPrecTree(out, 0, node(1, {node(-2, {node(4)}), node(3)}), showInt);
+  EXPECT_EQ(out, "Tree 1 [Tree (-2) [Tree 4 []],Tree 3 []]");
+  out.clear();
+  showsPrecTree(out, 11, leafNode(7), showInt);
+  EXPECT_EQ(out, "(Tree 7 [])");
+}
+
 TEST(TreeOps, DeepTreesNeedNoRecursion) {
   const int n = 200000;
   T deep = leafNode(0);
@@ -86,6 +99,9 @@ TEST(TreeOps, DeepTreesNeedNoRecursion) {
   const auto sc = scanTree([](int acc, int) { return acc + 1; }, 0, deep);
   EXPECT_EQ(sc.label(), 1);
   EXPECT_EQ(foldTree([](int, int c) { return c + 1; }, [](int r, int) { return r; }, 0, deep), n);
+  std::string text;
+  showsPrecTree(text, 0, deep, [](std::string& o, int, int x) { o += std::to_string(x % 10); });
+  EXPECT_EQ(text.size(), static_cast<std::size_t>(n) * 9);
   auto chain = anaTree([](int k) { return std::make_pair(k, k > 0 ? std::vector<int>{k - 1} : std::vector<int>{}); }, n);
   EXPECT_EQ(chain.label(), n);
 }
