@@ -46,8 +46,8 @@ AnswerList getPosOfSyn(const index::IndexEL& index,
 // The records of one parent candidate over its child trees: each
 // (pre, level, last, renCost, cost, label^id^pre over one child tree).
 // Branch 0: one per tree; n >= 1: the n-th tree only; negative: the last.
-// Fewer trees than a positive branch asks, or no tree for a negative branch,
-// is a FatalError::unhandled.
+// Fewer trees than a positive branch asks is a FatalError::unhandled; no tree
+// gives no record for a negative branch as for branch 0.
 AnswerList buildPos(int pre, int level, int last, int renCost, int cost, const std::string& label,
                     const std::string& queryId, int branch, const std::vector<xml::Tree>& trees);
 

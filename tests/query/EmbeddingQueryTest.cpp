@@ -1,0 +1,232 @@
+// Tests of the evaluator's walk over numbered patterns on small indexed
+// documents: costs of skipped levels, deletions and renamings, search-type
+// marks, "and", "or" and "xor" nodes, and which queries end with an error.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/FatalError.hpp"
+#include "query/ComputeTestSupport.hpp"
+#include "query/Embedding.hpp"
+
+namespace vorn::query {
+namespace {
+
+using testing::compact;
+
+// Every preorder number cut from the labels: "item^2^17" reads "item^2".
+std::string withoutPre(const xml::Tree& t) {
+  std::string s = compact(t);
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '^') {
+      std::size_t j = s.find('^', i + 1);
+      std::size_t stop = s.find_first_of("(),'", i + 1);
+      if (j != std::string::npos && (stop == std::string::npos || j < stop)) {
+        out.append(s, i, j - i);
+        i = j;
+        while (i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) ++i;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+const char* const kDoc =
+    "<site><regions><europe>"
+    "<item id=\"i1\"><name>Rome</name><name>Roma</name>"
+    "<description><parlist><listitem><text>a<keyword>k1</keyword></text></listitem></parlist></description>"
+    "</item>"
+    "<item id=\"i2\"><name>Milan</name><name>Turin</name></item>"
+    "</europe></regions>"
+    "<people><item><name>x</name><name>y</name></item><item><name>z</name></item></people>"
+    "</site>";
+
+class QueryTest : public ::testing::Test {
+ protected:
+  static xml::Tree n(const std::string& id, std::vector<xml::Tree> kids = {}) {
+    return xml::elTree(id, std::move(kids));
+  }
+  static xml::Tree t(const std::string& id) { return xml::txTree(id); }
+
+  // Runs the pattern; gives "cost:tree" per answer, or the error text.
+  std::string run(const xml::Tree& pattern, const QueryMapping& qm, const std::string& mode = "best",
+                  int delCost = index::delcost, const SumDelCost& sdc = {}, const SearchTypes& marks = {},
+                  const std::string& type = "E") {
+    try {
+      AnswerList out = evaluateQuery(pattern, qm, sdc, {}, "2", doc.elementIndex, doc.textIndex, doc.mapping,
+                                     delCost, marks, mode, type);
+      std::string s;
+      for (const NodePos& r : out) {
+        if (!s.empty()) s += " ";
+        s += std::to_string(r.cost) + ":" + withoutPre(r.node);
+      }
+      return s;
+    } catch (const FatalError& e) {
+      return e.isUnhandledCase() ? "unhandled" : e.text();
+    }
+  }
+
+  index::ParsedText doc = index::parseText(kDoc);
+};
+
+TEST_F(QueryTest, OneNodePatterns) {
+  EXPECT_EQ(run(n("2"), {{"2", "item"}}), "0:item^2 0:item^2 0:item^2 0:item^2");
+  EXPECT_EQ(run(n("2"), {{"2", "articolo"}}, "best", 5, {}, {}, "N"), "2:item^2 2:item^2 2:item^2 2:item^2");
+  EXPECT_EQ(run(n("2"), {{"2", "articolo"}}), "");
+  EXPECT_EQ(run(t("2"), {{"2", "Rome"}}), "0:'Rome^2'");
+  EXPECT_EQ(run(n("2"), {{"2", "bidder"}}), "");
+}
+
+TEST_F(QueryTest, SkippedLevelsCostTwoEachUntilDeletionIsCheaper) {
+  struct Case {
+    const char* child;
+    int delCost;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"description", 5, "0:item^2(description^3) 5:item^2 5:item^2 5:item^2"},
+      {"parlist", 5, "2:item^2(parlist^3) 5:item^2 5:item^2 5:item^2"},
+      {"listitem", 5, "4:item^2(listitem^3) 5:item^2 5:item^2 5:item^2"},
+      {"text", 5, "5:item^2 5:item^2 5:item^2 5:item^2"},
+      {"text", infinito, "6:item^2(text^3)"},
+      {"bidder", infinito, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(run(n("2", {n("3")}), {{"2", "item"}, {"3", c.child}}, "best", c.delCost), c.expected) << c.child;
+}
+
+TEST_F(QueryTest, InnerNodesAndTexts) {
+  QueryMapping qm{{"2", "item"}, {"3", "description"}, {"4", "keyword"}};
+  // keyword lies four levels below description: cheaper to delete.
+  EXPECT_EQ(run(n("2", {n("3", {n("4")})}), qm), "5:item^2(description^3)");
+  QueryMapping qt{{"2", "europe"}, {"3", "name"}, {"4", "Roma"}};
+  EXPECT_EQ(run(n("2", {n("3", {t("4")})}), qt, "best", infinito), "2:europe^2(name^3('Roma^4'))");
+  // A missing child of an inner element removes the parent candidate.
+  QueryMapping qb{{"2", "site"}, {"3", "bidder"}, {"4", "name"}};
+  EXPECT_EQ(run(n("2", {n("3", {n("4")})}), qb), "");
+}
+
+TEST_F(QueryTest, AllModeKeepsTiedChildren) {
+  EXPECT_EQ(run(n("2", {n("3")}), {{"2", "europe"}, {"3", "name"}}, "all", infinito),
+            "2:europe^2(name^3) 2:europe^2(name^3) 2:europe^2(name^3) 2:europe^2(name^3)");
+  EXPECT_EQ(run(n("2", {n("3")}), {{"2", "europe"}, {"3", "name"}}, "best", infinito), "2:europe^2(name^3)");
+}
+
+TEST_F(QueryTest, RenamingAndMarks) {
+  // The marked root is searched with synonyms; its son keeps the run's type.
+  QueryMapping qm{{"2", "articolo"}, {"3", "nome"}};
+  const xml::Tree p = n("2", {n("3")});
+  EXPECT_EQ(run(p, qm, "best", 5, {}, {{"2", "x"}}), "7:item^2 7:item^2 7:item^2 7:item^2");
+  EXPECT_EQ(run(p, qm, "best", 5, {}, {{"2", "x"}, {"3", "x"}}), "4:item^2(name^3) 4:item^2(name^3) "
+                                                                 "4:item^2(name^3) 4:item^2(name^3)");
+  // Run type "N": everything renamed, marks toggle back to exact.
+  EXPECT_EQ(run(p, qm, "best", 5, {}, {}, "N"), "4:item^2(name^3) 4:item^2(name^3) 4:item^2(name^3) "
+                                                "4:item^2(name^3)");
+  EXPECT_EQ(run(p, qm, "best", 5, {}, {{"3", "x"}}, "N"), "7:item^2 7:item^2 7:item^2 7:item^2");
+  // A renamed inner element adds its renaming cost once.
+  QueryMapping inner{{"2", "europe"}, {"3", "articolo"}, {"4", "name"}};
+  EXPECT_EQ(run(n("2", {n("3", {n("4")})}), inner, "best", infinito, {}, {{"3", "x"}}),
+            "2:europe^2(item^3(name^4))");
+}
+
+TEST_F(QueryTest, AndOrXorNodes) {
+  const xml::Tree p = n("2", {n("3", {n("4"), n("5")})});
+  auto qm = [](const char* op) { return QueryMapping{{"2", "item"}, {"3", op}, {"4", "name"}, {"5", "description"}}; };
+  const SumDelCost sdc{{"3", 5}};
+  EXPECT_EQ(run(p, qm("and"), "best", 5, sdc),
+            "5:item^2(name^4,description^5) 10:item^2(name^4) 10:item^2(name^4) 10:item^2(name^4)");
+  EXPECT_EQ(run(p, qm("and"), "best", infinito, sdc), "5:item^2(name^4,description^5)");
+  EXPECT_EQ(run(p, qm("or"), "best", 5, sdc), "5:item^2(name^4,description^5) 5:item^2(name^4) "
+                                               "5:item^2(name^4) 5:item^2(name^4)");
+  EXPECT_EQ(run(p, qm("xor"), "best", 5, sdc), "5:item^2(name^4) 5:item^2(name^4) 5:item^2(name^4) "
+                                                "5:item^2(name^4)");
+  EXPECT_EQ(run(p, qm("xor"), "all", 5, {}), "0:item^2(name^4) 0:item^2(name^4) 0:item^2(name^4) "
+                                              "0:item^2(name^4) 0:item^2(name^4) 0:item^2(name^4) "
+                                              "0:item^2(name^4)");
+  // One son: its answers unchanged, without the summed deletion cost.
+  EXPECT_EQ(run(n("2", {n("3", {n("4")})}), qm("and"), "best", infinito, sdc),
+            "0:item^2(name^4) 0:item^2(name^4) 0:item^2(name^4) 0:item^2(name^4)");
+  // Three sons: the summed deletion cost twice.
+  QueryMapping three{{"2", "item"}, {"3", "and"}, {"4", "name"}, {"5", "description"}, {"6", "name"}};
+  EXPECT_EQ(run(n("2", {n("3", {n("4"), n("5"), n("6")})}), three, "best", infinito, sdc),
+            "10:item^2(name^4,description^5,name^6)");
+}
+
+TEST_F(QueryTest, RootBranchInformation) {
+  struct Case {
+    const char* label;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"item[2]", "Attention: the branch information couldn't be applied to the query root"},
+      {"item[last]", "Attention: the branch information couldn't be applied to the query root"},
+      {"bidder[2]", "Attention: the branch information couldn't be applied to the query root"},
+      {"item[]", "Attention: inconsistent branch information found"},
+      {"item[0]", "Attention: inconsistent branch information found"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(n("2"), {{"2", c.label}}), c.expected) << c.label;
+}
+
+TEST_F(QueryTest, WhichQueriesEndWithAnError) {
+  struct Case {
+    const char* what;
+    xml::Tree pattern;
+    QueryMapping qm;
+    const char* mode;
+    int delCost;
+    std::string expected;
+  };
+  const std::string son2 = "Attention: the 2th son of the tag specified couldn't be found";
+  const std::string inconsistent = "Attention: inconsistent branch information found";
+  const Case cases[] = {
+      {"parent without candidates: child never read", n("2", {n("3")}), {{"2", "bidder"}, {"3", "name[]"}}, "best",
+       5, ""},
+      {"parent without candidates: child id unknown", n("2", {n("3", {n("4")})}), {{"2", "bidder"}}, "best", 5, ""},
+      {"inner node without candidates: its child never read", n("2", {n("3", {n("4")})}),
+       {{"2", "site"}, {"3", "bidder"}, {"4", "name[0]"}}, "best", 5, ""},
+      {"bad branch on an evaluated leaf", n("2", {n("3")}), {{"2", "item"}, {"3", "name[]"}}, "best", 5,
+       inconsistent},
+      {"second son in best mode", n("2", {n("3")}), {{"2", "item"}, {"3", "name[2]"}}, "best", 5, son2},
+      {"second son in all mode, one item has one name", n("2", {n("3")}), {{"2", "item"}, {"3", "name[2]"}}, "all",
+       5, son2},
+      {"the item with one name lies beyond what the regions ask for", n("2", {n("3", {n("4")})}),
+       {{"2", "regions"}, {"3", "item"}, {"4", "name[2]"}}, "all", 5,
+       "2:regions^2(item^3(name^4)) 2:regions^2(item^3(name^4))"},
+      {"site asks for every item", n("2", {n("3", {n("4")})}), {{"2", "site"}, {"3", "item"}, {"4", "name[2]"}},
+       "all", 5, son2},
+      {"deleted children never apply the branch", n("2", {n("3")}), {{"2", "item"}, {"3", "bidder[2]"}}, "best", 5,
+       "5:item^2 5:item^2 5:item^2 5:item^2"},
+      {"last of the tied children", n("2", {n("3", {t("4")})}), {{"2", "item"}, {"3", "name[last]"}, {"4", "Turin"}},
+       "all", infinito, "0:item^2(name^3('Turin^4'))"},
+      {"and: an empty first son leaves the second unread", n("2", {n("3", {n("4"), n("5")})}),
+       {{"2", "item"}, {"3", "and"}, {"4", "bidder"}, {"5", "name[]"}}, "all", infinito, ""},
+      {"or reads both sons", n("2", {n("3", {n("4"), n("5")})}),
+       {{"2", "item"}, {"3", "or"}, {"4", "bidder"}, {"5", "name[]"}}, "all", infinito, inconsistent},
+      {"xor reads both sons", n("2", {n("3", {n("4"), n("5")})}),
+       {{"2", "item"}, {"3", "xor"}, {"4", "bidder"}, {"5", "name[]"}}, "best", infinito, inconsistent},
+      {"and reads the second son once the first has answers", n("2", {n("3", {n("4"), n("5")})}),
+       {{"2", "item"}, {"3", "and"}, {"4", "name"}, {"5", "name[]"}}, "best", infinito, inconsistent},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.pattern, c.qm, c.mode, c.delCost), c.expected) << c.what;
+}
+
+TEST_F(QueryTest, ContractViolationsAreFatal) {
+  try {
+    evaluateQuery(n("2"), {{"2", "item"}}, {}, {NodePos{}}, "2", doc.elementIndex, doc.textIndex, doc.mapping, 5,
+                  {}, "best", "E");
+    FAIL() << "a non-empty parent list was accepted";
+  } catch (const FatalError& e) {
+    EXPECT_TRUE(e.isUnhandledCase());
+  }
+  EXPECT_EQ(run(n("2"), {{"2", "item"}}, "best", 5, {}, {}, "X"), "unhandled");
+  EXPECT_EQ(run(n("2", {n("3", {n("4"), n("5")})}), {{"2", "item"}, {"3", "and"}, {"4", "name"}, {"5", "name"}},
+                "some"),
+            "unhandled");
+}
+
+}  // namespace
+}  // namespace vorn::query
