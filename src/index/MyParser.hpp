@@ -70,7 +70,8 @@ class MappingSource;
 class Index {
  public:
   Index();                                        // the empty index
-  explicit Index(std::vector<IndexEntry> entries);  // keys must be distinct
+  // Entries as given; a repeated key is found at its first entry.
+  explicit Index(std::vector<IndexEntry> entries);
   explicit Index(std::shared_ptr<const detail::IndexSource> source);
 
   // The entries in their order.
