@@ -771,7 +771,7 @@ Parser<NameGroup> buildNameGroup() {
 
 ATT_TYPE att(ATT_TYPE::Kind k) { return ATT_TYPE{k, {}}; }
 ATT_DV dv(ATT_DV::Kind k) { return ATT_DV{k, {}}; }
-AttDefault toDefault(const AttValue& v) { return AttDefault(v.raw(), v.isLiteral()); }
+AttDefault toDefault(const AttValue& v) { return AttDefault(v.raw(), v.needsExpansion()); }
 }  // namespace
 
 Parser<std::string> paramEntityRefToken() {

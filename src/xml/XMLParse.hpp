@@ -17,7 +17,8 @@
 //
 // or `for (const XMLEvent& ev : parseDocument(text)) ...`.
 //
-// The parser is lenient: it checks only the local shape of each construct
+// Events own their texts: they stay valid after the stream and the text
+// are gone. The parser is lenient: it checks only the local shape of each construct
 // (never that tags match or nest), ends the sequence quietly at the first
 // construct it cannot read, and gives the single event
 // ErrorEvent{"Error parsing prolog"} for a prolog it cannot read.
@@ -61,7 +62,8 @@ class AttValue {
   void appendValue(std::string& out) const;
   // The text as written (inside the quotes), references unexpanded.
   const std::string& raw() const { return raw_; }
-  bool isLiteral() const { return literal_; }
+  // True for a quoted value holding "&" (value() differs from raw()).
+  bool needsExpansion() const { return literal_; }
 
  private:
   AttValue(std::string raw, bool lit);
