@@ -48,10 +48,9 @@ TEST(SyntaxParsers, ChoiceIsCommittedAndOrdered) {
 
 TEST(SyntaxParsers, ChoiceDoesNotRunSecondAlternativeAfterSuccess) {
   int calls = 0;
-  auto counting = [&calls](const Env&, const St& st) {
+  auto counting = [&calls](const Env&, const St&) {
     ++calls;
     return Result<char32_t, St>{};
-    (void)st;
   };
   EXPECT_EQ(run(alt(lit(U'a'), counting), U"a", showC), "a|");
   EXPECT_EQ(calls, 0);
