@@ -534,6 +534,53 @@ TEST(SubQueries, NumberingByModeAndIdsAcrossMembers) {
   EXPECT_EQ(dispatch("all", el("or")).getLastId(), 2);
 }
 
+ConditionSet matchCondition(std::string var, std::string pattern) {
+  ConditionSet c;
+  c.matchConditions = {{var, std::move(pattern)}};
+  c.required = {std::move(var)};
+  return c;
+}
+ConditionSet exprCondition(std::string var, std::string text) {
+  ConditionSet c;
+  c.exprConditions = {{{var}, std::move(text)}};
+  c.required = {std::move(var)};
+  return c;
+}
+
+TEST(EvalExternalQuery, Conditions) {
+  const std::string doc = readPeople();
+  const Tree named = el("person", {el("name", {}, {{"var", "X"}})});
+  const ConditionSet anna = matchCondition("X", "Anna");
+  EXPECT_EQ(run("all", "E", doc, anna, "P", 1, named, -1),
+            "0000(Query Rank{rank=0},person(name('Anna)))");
+  EXPECT_EQ(run("all", "E", doc, anna, "P", 1, named, -2), "0000{Embedding Num=1}");
+  // A negative filter takes the answer out together with its bound content.
+  EXPECT_EQ(run("best", "E", doc, anna, "N", 1, named, -1),
+            "0000(site(people(person{id=p1}(age('30)),person{id=p2}(name('Bruno),"
+            "profile{income=12}(age('41))))))");
+  // Both copies of a variable of an extended pattern are checked.
+  const Tree aged = el("person", {el("profile", {el("age", {}, {{"var", "A"}})})});
+  EXPECT_EQ(run("best", "E", doc, exprCondition("A", "A > 35"), "P", 1, aged, -1),
+            "0000(Query Rank{rank=0},person(profile(age('41))))");
+  EXPECT_EQ(run("best", "E", doc, exprCondition("A", "A < 35"), "P", 1, aged, -1),
+            "0000(Query Rank{rank=5},person(age('30)))");
+  // Conditions but no variable: nothing passes; a negative filter keeps the document.
+  EXPECT_EQ(run("best", "E", doc, anna, "P", 1, personAge(), -1), "Empty Result");
+  EXPECT_EQ(run("best", "E", doc, anna, "N", 1, personAge(), -1), "0000(" + kWholePeople + ")");
+}
+
+TEST(EvalExternalQuery, ConditionsOfNoAnswerAreNeverEvaluated) {
+  const std::string doc = readPeople();
+  const ConditionSet broken = exprCondition("X", "X + + <");
+  EXPECT_EQ(run("best", "E", doc, broken, "P", 1, el("closed_auction", {}, {{"var", "X"}}), -1),
+            "Empty Result");
+  EXPECT_EQ(fatalReport([&] {
+              run("best", "E", doc, broken, "P", 1, el("person", {el("age", {}, {{"var", "X"}})}),
+                  -1);
+            }),
+            "Parse error");
+}
+
 TEST(EvalExternalQuery, WhatIsNeverComputed) {
   const std::string notXml = "<site><!-- a comment the index rejects --></site>";
   const ConditionSet none;
