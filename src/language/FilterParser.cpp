@@ -23,6 +23,7 @@
 #include <array>
 
 #include "platform/Text.hpp"
+#include "regexp/Regexp.hpp"
 #include "xml/TextForm.hpp"
 
 namespace vorn::language {
@@ -306,6 +307,16 @@ SymbolValue reduceRule(int rule, std::span<SymbolValue> v) {
 }
 
 }  // namespace
+
+const std::string_view tokenPattern =
+    "count|filterAllExact|filterBestExact|filterOneBest|filterAllBest|file|where|and|or|xor|\\(N\\)|\\(P\\)|"
+    "[a-zA-Z0-9\\[\\]\\_]*|['][a-zA-Z0-9\\\\\\:\\/\\s\\.\\_]*[']|"
+    "[&][a-zA-Z0-9\\\\\\+\\s\\.\\_\\(\\)\\,\\->\\:\\=\\+\\-\\/\\<\\>\\$\\[\\]\\*\\']*[&]|"
+    "in|\\(|\\$|\\||\\?|\\)|,|\\->|\\:|\\.|\\_|\\<|\\>";
+
+std::string matchRe(std::string_view text, std::string_view pattern) {
+  return regexp::wholeMatch(regexp::searchS(pattern, {}, text));
+}
 
 std::string_view tokenName(TokenKind k) { return kKinds[static_cast<std::size_t>(k)].name; }
 bool hasPayload(TokenKind k) { return kKinds[static_cast<std::size_t>(k)].payload; }

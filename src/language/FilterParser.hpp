@@ -65,6 +65,10 @@ inline int terminalNumber(const Token& t) { return terminalNumber(t.kind); }
 
 // ---- Lexer ----
 
+// The token pattern in the regular-expression text syntax: the search that
+// defines the token text (`isToken` gives the same texts without searching).
+extern const std::string_view tokenPattern;
+
 // The token text at the start of `r` (which the lexer gives only non-empty
 // and not starting with white space): a keyword prefix, else the longest word,
 // a quoted text, a condition, one punctuation text, or the empty text.
@@ -141,5 +145,9 @@ std::string showList(const std::vector<Token>& ts);
 void showsPrec(std::string& out, int prec, Term t);
 std::string show(Term t);
 std::string showList(const std::vector<Term>& ts);
+
+// The first match of `pattern` (regular-expression text syntax) in `text`;
+// the empty text when nothing matches or the pattern does not parse.
+std::string matchRe(std::string_view text, std::string_view pattern);
 
 }  // namespace vorn::language

@@ -97,6 +97,40 @@ TEST(FilterLexer, IsTokenFindsTheTokenText) {
   for (const auto& [in, out] : cases) EXPECT_EQ(isToken(in), out) << in;
 }
 
+// The direct token rules against the search of the token pattern, on every
+// short text over characters that matter to some rule, and on longer texts.
+TEST(FilterLexer, IsTokenAgreesWithTheTokenPatternSearch) {
+  ASSERT_EQ(tokenPattern.size(), 249u);
+  const std::vector<std::string> alphabet{"c", "o", "u", "n", "t", "i", "a", "d", "r", "x", "N", "P", "1", "_", "[",
+                                          "'", "&", "(", ")", "-", ">", "|", "#", " ", "\n", "\xC2\xA0", "\xC3\xA9",
+                                          "\\", ",", "$"};
+  std::vector<std::string> inputs;
+  for (const std::string& a : alphabet)
+    for (const std::string& b : alphabet) {
+      inputs.push_back(a + b);
+      for (const std::string& c : {std::string("'"), std::string("&"), std::string("t"), std::string(")")})
+        inputs.push_back(a + b + c);
+    }
+  for (const char* w : {"count", "filterAllExact", "filterBestExact", "filterOneBest", "filterAllBest",
+                               "file", "where", "and", "or", "xor", "(N)", "(P)", "in", "filter", "fil", "filterAll",
+                               "'C:\\d\\a.xml'", "'my file.xml' x", "&X match ab.*& (P)", "&A >= 10&",
+                               "&X match a|b&", "'a\nb'", "&c\nd&y", "'my-file'", "->b", "a[1]", "007x"})
+    for (const char* tail : {"", "x", "Y", "1", " z", "(", "'", "&"}) inputs.push_back(std::string(w) + tail);
+  int checked = 0;
+  for (const std::string& r : inputs) {
+    if (r.empty() || r[0] == ' ' || r[0] == '\n' || r.starts_with("\xC2\xA0")) continue;
+    ASSERT_EQ(std::string(isToken(r)), matchRe(r, tokenPattern)) << r;
+    ++checked;
+  }
+  EXPECT_GT(checked, 3000);
+}
+
+TEST(FilterLexer, MatchRe) {
+  EXPECT_EQ(matchRe("abc123", "[0-9]+"), "123");
+  EXPECT_EQ(matchRe("abc", "[0-9]+"), "");
+  EXPECT_EQ(matchRe("abc", "(a"), "");
+}
+
 TEST(FilterLexer, IsNum) {
   EXPECT_TRUE(isNum("0"));
   EXPECT_TRUE(isNum("007"));
