@@ -611,6 +611,44 @@ TEST(EvalExternalQuery, WhatIsNeverComputed) {
             "Empty Result");
 }
 
+// Counts the elements of a name in a tree, without recursion.
+std::size_t countElements(const Tree& t, const std::string& name) {
+  std::size_t n = 0;
+  std::vector<Tree> stack{t};
+  while (!stack.empty()) {
+    Tree x = stack.back();
+    stack.pop_back();
+    if (auto* e = std::get_if<xml::ELNode>(&x.label()); e && e->name == name) ++n;
+    for (const Tree& c : x.children()) stack.push_back(c);
+  }
+  return n;
+}
+
+TEST(EvalExternalQuery, AuctionDocument) {
+  std::ifstream in(std::string(VORN_SHARED_DATA) + "/xmark/auction_f0.001.xml");
+  if (!in) GTEST_SKIP() << "shared auction documents not available";
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string doc = ss.str();
+  const ConditionSet none;
+  // 25 person elements and 114 person attributes (of personref and
+  // friends), which match a tag of their name; 11 profiles, 8 ages, every
+  // age inside a profile.
+  EXPECT_EQ(run("allEx", "E", doc, none, "P", 1, el("person"), -2), "0000{Embedding Num=139}");
+  const Tree ppa = personProfileAge();
+  EXPECT_EQ(run("best", "E", doc, none, "P", 1, ppa, -2), "0000{Embedding Num=139}");
+  EXPECT_EQ(run("best", "E", doc, none, "P", 1, ppa, 0), "0000{Embedding Num=8}");
+  EXPECT_EQ(run("bestEx", "E", doc, none, "P", 1, ppa, -2), "0000{Embedding Num=8}");
+  const Tree ranked = evalExternalQuery("all", "E", doc, none, "P", 1, ppa, -1);
+  EXPECT_EQ(countElements(ranked, "Query Rank"), 139u);
+  EXPECT_EQ(countElements(ranked, "age"), 8u);
+  // A negative filter takes every age out and leaves the people.
+  const Tree rest = evalExternalQuery("allEx", "E", doc, none, "N", 1, el("age"), -1);
+  EXPECT_EQ(countElements(rest, "age"), 0u);
+  EXPECT_EQ(countElements(rest, "person"), 25u);
+  EXPECT_EQ(countElements(rest, "profile"), 11u);
+}
+
 }  // namespace e2e
 
 }  // namespace
