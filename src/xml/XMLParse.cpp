@@ -468,12 +468,12 @@ bool EventStream::State::event(std::optional<XMLEvent>& out) {
       if (!peek()) return false;
       if (la.kind() == DelimKind::TAGC) {
         consume();
-        out.emplace(std::in_place_type<StartEvent>, std::move(name), std::move(atts));
+        out.emplace(StartEvent{std::move(name), std::move(atts)});
         return true;
       }
       if (la.kind() == DelimKind::EETAGC) {
         consume();
-        out.emplace(std::in_place_type<EmptyEvent>, std::move(name), std::move(atts));
+        out.emplace(EmptyEvent{std::move(name), std::move(atts)});
         return true;
       }
       return false;
@@ -485,17 +485,17 @@ bool EventStream::State::event(std::optional<XMLEvent>& out) {
       consume();
       if (!peekIs(DelimKind::TAGC)) return false;
       consume();
-      out.emplace(std::in_place_type<EndEvent>, std::move(name));
+      out.emplace(EndEvent{std::move(name)});
       return true;
     }
     case DelimKind::WS:
     case DelimKind::CDATA: {
-      out.emplace(std::in_place_type<TextEvent>, std::string(la.text()));
+      out.emplace(TextEvent{std::string(la.text())});
       consume();
       return true;
     }
     case DelimKind::GEREF: {
-      out.emplace(std::in_place_type<GERefEvent>, std::string(la.text()));
+      out.emplace(GERefEvent{std::string(la.text())});
       consume();
       return true;
     }
@@ -509,7 +509,7 @@ bool EventStream::State::event(std::optional<XMLEvent>& out) {
       if (!peekIs(DelimKind::PIC)) return false;
       consume();
       auto [target, data] = splitProcessingInstruction(body);
-      out.emplace(std::in_place_type<PIEvent>, std::move(target), std::move(data));
+      out.emplace(PIEvent{std::move(target), std::move(data)});
       return true;
     }
     case DelimKind::MDOCOM: {
@@ -523,7 +523,7 @@ bool EventStream::State::event(std::optional<XMLEvent>& out) {
       consume();
       if (!peekIs(DelimKind::MDC)) return false;
       consume();
-      out.emplace(std::in_place_type<CommentEvent>, std::move(body));
+      out.emplace(CommentEvent{std::move(body)});
       return true;
     }
     default:
@@ -546,7 +546,7 @@ std::optional<XMLEvent> EventStream::next() {
   if (st.prologPending) {
     st.prologPending = false;
     if (!st.prolog()) {
-      ev.emplace(std::in_place_type<ErrorEvent>, "Error parsing prolog");
+      ev.emplace(ErrorEvent{"Error parsing prolog"});
       return ev;
     }
   }
