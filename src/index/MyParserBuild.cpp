@@ -1,5 +1,6 @@
 // The numbering walk, the synonym merge and the entry parseText of the
-// document index. Tests: tests/index/MyParserTest.cpp
+// document index. Tests: tests/index/IndexBuildTest.cpp,
+// tests/index/XMarkIndexTest.cpp
 //
 // The walk reads the event stream once, front to back, with an explicit
 // stack of open elements (no recursion per element). Each numbered node gets
@@ -10,6 +11,14 @@
 // are appended in recording order and stably sorted by preorder number at the
 // end, which gives the same lists as inserting each record after every record
 // with a number not greater than its own.
+//
+// The data tree is not built by the walk: the walk keeps, for every number,
+// its node and the last number of its subtree, and the first top-level tree
+// is put together from them (again with a stack) when it is first read.
+// Its input: "<item id='i1'><name>pen</name></item>" numbers item 1, @id 2,
+// i1 3, name 4, pen 5, and gives item^1 over @id^2 (over i1^3) and name^4
+// (over pen^5). What it does not take: a document whose walk failed before
+// its first top-level node was recorded; reading its data tree fails.
 //
 // The synonym merge: every recorded element and attribute name is a key of
 // the element index, and a class holds at most two labels, so the records of
