@@ -20,6 +20,9 @@
 // cannot be located and takes nothing away.
 #include "query/DeleteEmb.hpp"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <variant>
 
 #include "platform/FatalError.hpp"
@@ -94,17 +97,34 @@ std::int64_t readNumber(std::optional<std::string_view> text) {
   throw FatalError("Attention: a label has no number.");
 }
 
+bool isCombinedRoot(const Tree& tree) {
+  if (!std::holds_alternative<xml::ELNode>(tree.label())) return false;
+  const std::string n = labelText(tree);
+  return n == "and^1^0" || n == "or^1^0" || n == "xor^1^0";
+}
+
+std::vector<std::size_t> memberOrder(const std::vector<Tree>& members) {
+  std::vector<std::pair<std::int64_t, std::size_t>> keys;
+  keys.reserve(members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const std::string l = labelText(members[i]);
+    const auto c = idComponent(l);
+    const auto id = c ? readDecimal(*c, true) : std::nullopt;
+    keys.emplace_back(id ? *id : INT64_MAX, i);
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::size_t> order;
+  order.reserve(keys.size());
+  for (const auto& k : keys) order.push_back(k.second);
+  return order;
+}
+
 // ---- Removal walk -----------------------------------------------------------
 
 namespace {
 
 bool isText(const Tree& t) { return std::holds_alternative<xml::TXNode>(t.label()); }
 
-bool isCombinedRoot(const Tree& a) {
-  if (isText(a)) return false;
-  const std::string n = labelText(a);
-  return n == "and^1^0" || n == "or^1^0" || n == "xor^1^0";
-}
 
 // A matches D: D's number equals A's position, as texts without
 // associations and as integers with them.
@@ -247,8 +267,16 @@ class Machine {
         }
         if (isText(a) || a.isLeaf()) return WalkResult{{}, w.l};
       }
-      if (!isText(a) && (m || isCombinedRoot(a)))
-        return delAuxInto(call, KeepIfAny{d, std::nullopt}, d.children(), a.children(), w.l);
+      if (!isText(a) && (m || isCombinedRoot(a))) {
+        std::vector<Tree> sons = a.children();
+        if (isCombinedRoot(a)) {
+          // Members of a combined answer meet the associations in id order.
+          std::vector<Tree> sorted;
+          for (std::size_t i : memberOrder(sons)) sorted.push_back(sons[i]);
+          sons = std::move(sorted);
+        }
+        return delAuxInto(call, KeepIfAny{d, std::nullopt}, d.children(), std::move(sons), w.l);
+      }
       return findNodeInto(call, Keep{d}, d.children(), a, w.l);
     }
   }

@@ -34,6 +34,15 @@ std::optional<std::int64_t> readDecimal(std::string_view text, bool blanksAllowe
 // text is not a number.
 std::int64_t readNumber(std::optional<std::string_view> text);
 
+// True for the root of a combined answer: an element "and^1^0", "or^1^0"
+// or "xor^1^0".
+bool isCombinedRoot(const Tree& tree);
+// Positions of a combined root's members in ascending order of their query
+// ids (stable; a member without a readable id keeps its place after those
+// with one). The combination puts later members first, but bindings and
+// associations are threaded in ascending id order.
+std::vector<std::size_t> memberOrder(const std::vector<Tree>& members);
+
 // No tree for an empty child list, else one element `name` over them.
 std::vector<Tree> makeT(const std::string& name, const std::vector<Tree>& children);
 

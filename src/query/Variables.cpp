@@ -86,8 +86,11 @@ std::pair<Tree, std::vector<Association>> buildNewEmbedd(const std::vector<Assoc
   };
   struct Frame {
     const Tree* node;
-    std::size_t next;
-    std::vector<Tree> kids;
+    std::size_t next;               // children visited so far
+    std::vector<Tree> graft;        // bound trees put before the children
+    std::vector<std::size_t> order; // visiting order of the children, empty: as they stand
+    std::size_t slot = 0;           // the child being rebuilt
+    std::vector<Tree> kids;         // rebuilt children, in their places
   };
   std::vector<Frame> stack;
   Tree done;
@@ -97,7 +100,7 @@ std::pair<Tree, std::vector<Association>> buildNewEmbedd(const std::vector<Assoc
       done = std::move(t);
       finished = true;
     } else {
-      stack.back().kids.push_back(std::move(t));
+      stack.back().kids[stack.back().slot] = std::move(t);
     }
   };
   // Visits a node: a text is finished at once, an element opens a frame.
@@ -126,16 +129,22 @@ std::pair<Tree, std::vector<Association>> buildNewEmbedd(const std::vector<Assoc
         ++j;
       }
     }
-    stack.push_back({&t, 0, std::move(kids)});
+    // Members of a combined answer meet the associations in id order.
+    std::vector<std::size_t> order = isCombinedRoot(t) ? memberOrder(t.children()) : std::vector<std::size_t>{};
+    stack.push_back({&t, 0, std::move(kids), std::move(order), 0, std::vector<Tree>(t.children().size())});
   };
   visit(tree);
   while (!finished) {
     Frame& f = stack.back();
     if (f.next < f.node->children().size()) {
-      visit(f.node->children()[f.next++]);
+      f.slot = f.order.empty() ? f.next : f.order[f.next];
+      ++f.next;
+      visit(f.node->children()[f.slot]);
       continue;
     }
-    Tree built(xml::ELNode{getLabelComponent(labelText(*f.node), 1), {}}, std::move(f.kids));
+    std::vector<Tree> children = std::move(f.graft);
+    for (Tree& k : f.kids) children.push_back(std::move(k));
+    Tree built(xml::ELNode{getLabelComponent(labelText(*f.node), 1), {}}, std::move(children));
     stack.pop_back();
     deliver(std::move(built));
   }
@@ -302,7 +311,14 @@ struct Walk {
         for (auto& b : below) out.push_back(std::move(b));
         return {std::move(out), left};
       }
-      if (q < idv) return children(start, t.children());
+      if (q < idv) {
+        if (!isCombinedRoot(t)) return children(start, t.children());
+        // The members of a combined answer stand later members first; they
+        // are walked in id order so that no member's variables are passed over.
+        std::vector<Tree> members;
+        for (std::size_t i : memberOrder(t.children())) members.push_back(t.children()[i]);
+        return children(start, members);
+      }
       ++start;  // the variable's node is missing from this answer
     }
   }

@@ -176,5 +176,16 @@ TEST(DeleteEmb, DeepDocumentNeedsNoDeepStack) {
             std::make_pair(depth / 2 - 1, "s^" + std::to_string(depth + depth / 2)));
 }
 
+TEST(DeleteEmb, CombinedMembersMeetAssociationsInIdOrder) {
+  // An "and" of three members stands later members first (c, a, b); the
+  // bound content of a (id 2) must still be used, not dropped at c (id 4).
+  const Tree d = E("r^1", {E("a^2", {T("x^3"), E("e^4")}), E("b^5", {T("y^6")}), E("c^7", {T("z^8"), E("f^9")})});
+  const Tree answer = E("and^1^0", {E("c^4^7"), E("a^2^2"), E("b^3^5")});
+  EXPECT_EQ(dump(deleteEmbeddingFromText(d, answer, {{"2", {T("x^0^3")}}, {"4", {T("z^0^8")}}})),
+            "r^1(a^2(e^4),c^7(f^9))");
+  EXPECT_EQ(dump(deleteEmbeddingFromText(d, answer, {})), "'empty text'");
+  EXPECT_EQ(memberOrder({E("c^4^7"), E("a^2^2"), E("b^3^5")}), (std::vector<std::size_t>{1, 2, 0}));
+}
+
 }  // namespace
 }  // namespace vorn::query

@@ -200,5 +200,13 @@ TEST(BuildNewEmbedd, DeepDocumentCopy) {
   EXPECT_EQ(dump(*cur), "'leaf'");
 }
 
+TEST(CombinedAnswers, MembersAreBoundAndGraftedInIdOrder) {
+  // An "and" of three members stands later members first (c, a, b).
+  const Tree d = E("r^1", {E("a^2", {T("x^3")}), E("b^4", {T("y^5")}), E("c^6", {T("z^7")})});
+  const Tree answer = E("and^1^0", {E("c^4^6"), E("a^2^2"), E("b^3^4")});
+  EXPECT_EQ(dump(findVars(d, positivePolarity, {{"2", "X"}, {"4", "Z"}}, answer).bindings), "X@2: 'x'; Z@4: 'z'");
+  EXPECT_EQ(dump(buildNewEmbedd({{"2", {T("g1")}}, {"4", {T("g2")}}}, answer).first), "and(c('g2'),a('g1'),b)");
+}
+
 }  // namespace
 }  // namespace vorn::query
