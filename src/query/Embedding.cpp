@@ -259,6 +259,17 @@ class CombineStream : public Stream {
   void start() {
     const bool all = mode_ == "all";
     if (!all && mode_ != "best") unhandled("function evaluate");
+    if (op_ == Op::Xor || (op_ == Op::Or && !all)) {
+      // These sort both lists before their walk: the left list is read
+      // whole before the right one.
+      AnswerList L = drain(*left_);
+      AnswerList R = drain(*right_);
+      AnswerList res = op_ == Op::Or ? compute_min_best(L, R, sdc_)
+                       : all         ? compute_xor_all(L, R, sdc_)
+                                     : compute_xor_best(L, R, sdc_);
+      result_ = std::make_unique<VectorStream>(std::move(res));
+      return;
+    }
     NodePos l0, r0;
     const bool hasLeft = left_->next(l0);
     if (op_ == Op::And && !hasLeft) {
@@ -297,12 +308,7 @@ class CombineStream : public Stream {
       R.push_back(std::move(r0));
       for (NodePos r; right_->next(r);) R.push_back(std::move(r));
     }
-    AnswerList res;
-    switch (op_) {
-      case Op::And: res = compute_sum_best(L, R, sdc_); break;
-      case Op::Or: res = all ? compute_min_all(L, R, sdc_) : compute_min_best(L, R, sdc_); break;
-      case Op::Xor: res = all ? compute_xor_all(L, R, sdc_) : compute_xor_best(L, R, sdc_); break;
-    }
+    AnswerList res = op_ == Op::And ? compute_sum_best(L, R, sdc_) : compute_min_all(L, R, sdc_);
     result_ = std::make_unique<VectorStream>(std::move(res));
   }
 

@@ -230,3 +230,99 @@ TEST_F(QueryTest, ContractViolationsAreFatal) {
 
 }  // namespace
 }  // namespace vorn::query
+
+namespace vorn::query {
+namespace {
+
+// The join restated plainly: every candidate scans every child answer.
+AnswerList plainJoin(const AnswerList& cands, const AnswerList& kids, const std::string& parentId, int delCost,
+                     const index::Mapping& mapping, const std::string& mode) {
+  AnswerList out;
+  for (const NodePos& p : cands) {
+    int best = infinito;
+    std::vector<xml::Tree> kept;
+    for (const NodePos& x : kids) {
+      if (x.pre <= p.pre || x.pre > p.last) continue;
+      const int c = x.cost + x.level;
+      if (c < best) {
+        best = c;
+        kept = {x.node};
+      } else if (c == best && mode == "all") {
+        kept.push_back(x.node);
+      }
+    }
+    if (best == infinito && delCost == infinito) continue;
+    const int d = best - p.level - inscost;
+    if (d > delCost) {
+      NodePos r = p;
+      r.cost = delCost;
+      r.node = xml::elTree(std::get<xml::ELNode>(p.node.label()).name + "^" + parentId + "^" + std::to_string(p.pre));
+      out.push_back(r);
+      continue;
+    }
+    for (const xml::Tree& t : kept) {
+      NodePos r = p;
+      r.cost = d;
+      r.node = xml::elTree(*mapping.find(p.pre) + "^" + parentId + "^" + std::to_string(p.pre), {t});
+      out.push_back(r);
+    }
+  }
+  return out;
+}
+
+std::string fullDump(const AnswerList& list) {
+  std::string s;
+  for (const NodePos& r : list)
+    s += std::to_string(r.pre) + "/" + std::to_string(r.level) + "/" + std::to_string(r.last) + "/" +
+         std::to_string(r.cost) + "/" + testing::compact(r.node) + "\n";
+  return s;
+}
+
+TEST(QueryOnXMark, ChainPatternsAgreeWithAPlainJoin) {
+  const std::string path = std::string(VORN_SHARED_DATA) + "/xmark/auction_f0.001.xml";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) GTEST_SKIP() << "no XMark document at " << path;
+  std::stringstream text;
+  text << in.rdbuf();
+  index::ParsedText doc = index::parseText(text.str());
+
+  const std::vector<std::vector<std::string>> chains = {
+      {"listitem", "keyword"},         {"parlist", "listitem", "text"}, {"item", "listitem", "keyword"},
+      {"site", "keyword"},             {"listitem", "listitem"},        {"description", "parlist", "listitem", "bold"},
+      {"open_auction", "bidder", "increase"}, {"person", "address", "city"},
+  };
+  std::size_t nonEmpty = 0;
+  for (const auto& chain : chains) {
+    for (const std::string mode : {"best", "all"}) {
+      for (int delCost : {index::delcost, infinito}) {
+        SCOPED_TRACE(chain[0] + "... " + mode + " " + std::to_string(delCost));
+        // Numbered pattern 2/3/4...: labels are the ids.
+        QueryMapping qm;
+        for (std::size_t i = 0; i < chain.size(); ++i) qm.emplace_back(std::to_string(i + 2), chain[i]);
+        xml::Tree pattern = xml::elTree(std::to_string(chain.size() + 1));
+        for (std::size_t i = chain.size() - 1; i-- > 0;)
+          pattern = xml::elTree(std::to_string(i + 2), {pattern});
+        AnswerList got = evaluateQuery(pattern, qm, {}, {}, "2", doc.elementIndex, doc.textIndex, doc.mapping,
+                                       delCost, {}, mode, "E");
+
+        // Bottom-up with the plain join.
+        const std::size_t k = chain.size() - 1;
+        AnswerList answers = index::getRef(doc.elementIndex, chain[k], "E");
+        for (NodePos& r : answers) r = addPre(std::to_string(k + 2), r);
+        for (std::size_t i = k; i-- > 0;) {
+          AnswerList cands = index::getRef(doc.elementIndex, chain[i], "E");
+          answers = plainJoin(cands, answers, std::to_string(i + 2), i + 1 == k ? delCost : infinito, doc.mapping,
+                              mode);
+        }
+        // The root's own candidates stand for themselves: the last join
+        // above was against them.
+        EXPECT_EQ(fullDump(got), fullDump(answers));
+        if (!got.empty()) ++nonEmpty;
+      }
+    }
+  }
+  EXPECT_GT(nonEmpty, 20u);
+}
+
+}  // namespace
+}  // namespace vorn::query
