@@ -609,6 +609,15 @@ TEST(EvalExternalQuery, WhatIsNeverComputed) {
   EXPECT_EQ(dump(evalExternalQuery("best", "E", readPeople(), none, "P", 1,
                                    el("and", {el("closed_auction"), broken}), -1)),
             "Empty Result");
+  // A member whose evaluation would fail (a branch number on its root) is
+  // only numbered when the fold's variables are read.
+  const Tree branched = el("name[2]");
+  EXPECT_EQ(fatalReport([&] { evalExternalQuery("all", "E", readPeople(), none, "P", 1, branched, -1); }),
+            "Attention: the branch information couldn't be applied to the query root");
+  EXPECT_EQ(dump(evalExternalQuery(
+                "all", "E", readPeople(), none, "P", 0,
+                el("or", {el("and", {el("closed_auction"), branched}), el("person", {el("age")})}), -1)),
+            "0000(person(age))");
 }
 
 // Counts the elements of a name in a tree, without recursion.
