@@ -97,6 +97,9 @@ TEST_F(QueryTest, SkippedLevelsCostTwoEachUntilDeletionIsCheaper) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(run(n("2", {n("3")}), {{"2", "item"}, {"3", c.child}}, "best", c.delCost), c.expected) << c.child;
+  // A plain element given two sons contributes the first son's matches only.
+  EXPECT_EQ(run(n("2", {n("3"), n("4")}), {{"2", "item"}, {"3", "description"}, {"4", "name"}}, "best", infinito),
+            "0:item^2(description^3)");
 }
 
 TEST_F(QueryTest, InnerNodesAndTexts) {
@@ -322,6 +325,57 @@ TEST(QueryOnXMark, ChainPatternsAgreeWithAPlainJoin) {
     }
   }
   EXPECT_GT(nonEmpty, 20u);
+}
+
+}  // namespace
+}  // namespace vorn::query
+
+namespace vorn::query {
+namespace {
+
+TEST(QueryOnXMark, BooleanNodesFoldTheirSonsAnswers) {
+  const std::string path = std::string(VORN_SHARED_DATA) + "/xmark/auction_f0.001.xml";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) GTEST_SKIP() << "no XMark document at " << path;
+  std::stringstream text;
+  text << in.rdbuf();
+  index::ParsedText doc = index::parseText(text.str());
+
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"open_auction", {"bidder", "reserve", "privacy"}},
+      {"item", {"name", "keyword", "mailbox"}},
+      {"person", {"phone", "emailaddress"}},
+  };
+  for (const auto& [root, sons] : cases) {
+    for (const std::string op : {"and", "or", "xor"}) {
+      for (const std::string mode : {"best", "all"}) {
+        SCOPED_TRACE(root + " " + op + " " + mode);
+        QueryMapping qm{{"2", root}, {"3", op}};
+        std::vector<xml::Tree> kids;
+        std::vector<AnswerList> each;
+        for (std::size_t i = 0; i < sons.size(); ++i) {
+          const std::string id = std::to_string(i + 4);
+          qm.emplace_back(id, sons[i]);
+          kids.push_back(xml::elTree(id));
+          each.push_back(evaluateQuery(xml::elTree("2", {xml::elTree(id)}), qm, {}, {}, "2", doc.elementIndex,
+                                       doc.textIndex, doc.mapping, index::delcost, {}, mode, "E"));
+        }
+        const SumDelCost sdc{{"3", 5}};
+        AnswerList got = evaluateQuery(xml::elTree("2", {xml::elTree("3", kids)}), qm, sdc, {}, "2",
+                                       doc.elementIndex, doc.textIndex, doc.mapping, index::delcost, {}, mode, "E");
+        AnswerList expected = each[0];
+        for (std::size_t i = 1; i < each.size(); ++i) {
+          if (op == "and")
+            expected = mode == "all" ? compute_sum_all(expected, each[i], 5) : compute_sum_best(expected, each[i], 5);
+          else if (op == "or")
+            expected = mode == "all" ? compute_min_all(expected, each[i], 5) : compute_min_best(expected, each[i], 5);
+          else
+            expected = mode == "all" ? compute_xor_all(expected, each[i], 5) : compute_xor_best(expected, each[i], 5);
+        }
+        EXPECT_EQ(fullDump(got), fullDump(expected));
+      }
+    }
+  }
 }
 
 }  // namespace
