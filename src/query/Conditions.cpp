@@ -179,10 +179,14 @@ bool isNumberWord(std::string_view s) {
 
 }  // namespace
 
-bool evalAssoc(const Combination& combination, std::string_view text) {
+namespace {
+
+// The let-chain of a combination in front of the condition's tokens.
+bool holdsFor(const Combination& combination, const std::vector<exp::Token>& body) {
   using exp::Token;
   using exp::TokenKind;
   std::vector<Token> tokens;
+  tokens.reserve(combination.size() * 5 + body.size());
   for (const BoundValue& bv : combination) {
     const std::string_view v = trimBlanks(bv.value);
     tokens.push_back({TokenKind::TokenLet, {}});
@@ -191,15 +195,23 @@ bool evalAssoc(const Combination& combination, std::string_view text) {
     tokens.push_back({isNumberWord(v) ? TokenKind::TokenFloat : TokenKind::TokenString, std::string(v)});
     tokens.push_back({TokenKind::TokenIn, {}});
   }
-  std::vector<Token> body = exp::tokenList(text);
   tokens.insert(tokens.end(), body.begin(), body.end());
   return exp::evalTokens(tokens);
 }
 
+}  // namespace
+
+bool evalAssoc(const Combination& combination, std::string_view text) {
+  return holdsFor(combination, exp::tokenList(text));
+}
+
 std::vector<Combination> evalCond(const std::vector<Combination>& combinations, std::string_view text) {
   std::vector<Combination> out;
+  if (combinations.empty()) return out;
+  // The condition's own tokens do not depend on the values: lex them once.
+  const std::vector<exp::Token> body = exp::tokenList(text);
   for (const Combination& c : combinations)
-    if (evalAssoc(c, text)) out.push_back(c);
+    if (holdsFor(c, body)) out.push_back(c);
   return out;
 }
 
