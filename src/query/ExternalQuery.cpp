@@ -38,15 +38,12 @@ bool isAllMode(const std::string& mode) {
   return mode == "all" || mode == "allEx" || mode == "neg";
 }
 
-// The numbering of one sub-query, with or without deletion alternatives.
-struct Numbering {
-  ExtendedQuery query;  // sumDelCost empty for a plain numbering
-};
-
-Numbering plainNumbering(const Tree& pattern, int firstId) {
+// A numbering without deletion alternatives, in the shape of an extended one
+// (its SumDelCost is empty).
+ExtendedQuery plainNumbering(const Tree& pattern, int firstId) {
   VisitedQuery v = visitQuery(pattern, firstId);
-  return Numbering{ExtendedQuery{std::move(v.tree), std::move(v.mapping), {},
-                                 std::move(v.variables), std::move(v.searchTypes), v.lastId}};
+  return ExtendedQuery{std::move(v.tree), std::move(v.mapping), {},
+                       std::move(v.variables), std::move(v.searchTypes), v.lastId};
 }
 
 using Combinator = AnswerList (*)(const AnswerList&, const AnswerList&);
@@ -113,20 +110,20 @@ SubQueryResult evalSimpleQuery(const std::string& searchMode, const std::string&
     evalType = searchType;
   }
 
-  auto numbering = std::make_shared<const Lazy<Numbering>>([extended, pattern, firstId] {
-    return extended ? Numbering{extendQuery(pattern, firstId)} : plainNumbering(pattern, firstId);
+  auto numbering = std::make_shared<const Lazy<ExtendedQuery>>([extended, pattern, firstId] {
+    return extended ? extendQuery(pattern, firstId) : plainNumbering(pattern, firstId);
   });
 
   SubQueryResult r;
   r.answers = lazy<AnswerList>([=] {
-    const ExtendedQuery& q = numbering->get().query;
+    const ExtendedQuery& q = numbering->get();
     const SearchTypes noMarks;
     return evaluateQuery(q.tree, q.mapping, q.sumDelCost, AnswerList{}, std::to_string(firstId),
                          elementIndex, textIndex, mapping, leafDelCost,
                          extended ? q.searchTypes : noMarks, evalMode, evalType);
   });
-  r.variables = lazy<VarList>([numbering] { return numbering->get().query.variables; });
-  r.lastId = lazy<int>([numbering] { return numbering->get().query.lastId; });
+  r.variables = lazy<VarList>([numbering] { return numbering->get().variables; });
+  r.lastId = lazy<int>([numbering] { return numbering->get().lastId; });
   return r;
 }
 
