@@ -380,3 +380,26 @@ TEST(QueryOnXMark, BooleanNodesFoldTheirSonsAnswers) {
 
 }  // namespace
 }  // namespace vorn::query
+
+namespace vorn::query {
+namespace {
+
+TEST(QueryOnDeepDocument, NestedCandidatesNeedNoDeepStack) {
+  const int depth = 20000;
+  std::string text = "<site>";
+  for (int i = 0; i < depth; ++i) text += "<listitem>";
+  text += "<keyword>k</keyword>";
+  for (int i = 0; i < depth; ++i) text += "</listitem>";
+  text += "</site>";
+  index::ParsedText doc = index::parseText(text);
+  AnswerList out = evaluateQuery(xml::elTree("2", {xml::elTree("3", {xml::elTree("4")})}),
+                                 {{"2", "site"}, {"3", "listitem"}, {"4", "keyword"}}, {}, {}, "2", doc.elementIndex,
+                                 doc.textIndex, doc.mapping, index::delcost, {}, "all", "E");
+  ASSERT_EQ(out.size(), 1u);
+  // The outermost listitem is too far above the keyword: deleted at 5.
+  EXPECT_EQ(out[0].cost, 5);
+  EXPECT_EQ(testing::compact(out[0].node).substr(0, 18), "site^2^1(listitem^");
+}
+
+}  // namespace
+}  // namespace vorn::query
