@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "platform/FatalError.hpp"
+#include "query/Variables.hpp"
 
 namespace vorn::query {
 namespace {
@@ -185,6 +189,176 @@ TEST(DeleteEmb, CombinedMembersMeetAssociationsInIdOrder) {
             "r^1(a^2(e^4),c^7(f^9))");
   EXPECT_EQ(dump(deleteEmbeddingFromText(d, answer, {})), "'empty text'");
   EXPECT_EQ(memberOrder({E("c^4^7"), E("a^2^2"), E("b^3^5")}), (std::vector<std::size_t>{1, 2, 0}));
+}
+
+// ---- A recursive reference of the removal walk, checked on random cases ----
+
+namespace reference {
+
+using Assocs = std::vector<Association>;
+using R = std::pair<std::vector<Tree>, Assocs>;
+
+bool isText(const Tree& t) { return std::holds_alternative<xml::TXNode>(t.label()); }
+long num(const Tree& t, int k) { return std::stol(getfromLabel(t, k)); }
+bool combined(const Tree& a) {
+  if (isText(a)) return false;
+  const std::string n = labelText(a);
+  return n == "and^1^0" || n == "or^1^0" || n == "xor^1^0";
+}
+bool matchesD(const Tree& d, const Tree& a, bool assoc) {
+  if (!assoc) return getfromLabel(d, 2) == getfromLabel(a, 3);
+  return num(d, 2) == num(a, 3);
+}
+Tree stay(const Tree& d, std::vector<Tree> s) { return xml::elTree(labelText(d), std::move(s)); }
+
+R walk(const Tree& d, const Tree& a, const Assocs& l);
+
+R find(const std::vector<Tree>& sons, const Tree& a, const Assocs& l) {
+  if (sons.empty()) return {{}, l};
+  if (sons.size() == 1) return walk(sons[0], a, l);
+  if (num(a, 3) < num(sons[1], 2)) {
+    auto [t, left] = walk(sons[0], a, l);
+    t.insert(t.end(), sons.begin() + 1, sons.end());
+    return {t, left};
+  }
+  auto [rest, left] = find(std::vector<Tree>(sons.begin() + 1, sons.end()), a, l);
+  rest.insert(rest.begin(), sons[0]);
+  return {rest, left};
+}
+
+R delAuxRef(const std::vector<Tree>& sons, const std::vector<Tree>& as, const Assocs& l) {
+  if (sons.empty()) return {{}, l};
+  if (as.empty()) return {sons, l};
+  auto [s2, l2] = find(sons, as[0], l);
+  return delAuxRef(s2, std::vector<Tree>(as.begin() + 1, as.end()), l2);
+}
+
+R keepIfAny(const Tree& d, R r) {
+  if (r.first.empty()) return r;
+  return {{stay(d, r.first)}, r.second};
+}
+
+std::vector<Tree> membersInIdOrder(const Tree& a) {
+  std::vector<Tree> m = a.children();
+  std::stable_sort(m.begin(), m.end(), [](const Tree& x, const Tree& y) { return num(x, 2) < num(y, 2); });
+  return m;
+}
+
+R walk(const Tree& d, const Tree& a, const Assocs& l) {
+  if (isText(d)) return {(isText(a) && matchesD(d, a, !l.empty())) ? std::vector<Tree>{} : std::vector<Tree>{d}, l};
+  if (l.empty()) {
+    const bool m = matchesD(d, a, false);
+    if (isText(a)) {
+      if (m) return {{}, {}};
+      auto [s, left] = find(d.children(), a, {});
+      return {{stay(d, s)}, left};
+    }
+    if (m && a.isLeaf()) return {{}, {}};
+    if (m || combined(a)) return keepIfAny(d, delAuxRef(d.children(), a.children(), {}));
+    auto [s, left] = find(d.children(), a, {});
+    return {{stay(d, s)}, left};
+  }
+  const Assocs rest(l.begin() + 1, l.end());
+  const bool m = matchesD(d, a, true);
+  const long aid = std::stol(l.front().id);
+  if (m && aid == num(a, 2)) {
+    if (isText(a)) return {keepIfAny(d, delAuxRef(d.children(), l.front().trees, {})).first, rest};
+    std::vector<Tree> more = a.children();
+    more.insert(more.end(), l.front().trees.begin(), l.front().trees.end());
+    return keepIfAny(d, delAuxRef(d.children(), more, rest));
+  }
+  if (m && aid < num(a, 2)) return walk(d, a, rest);
+  if (m && (isText(a) || a.isLeaf())) return {{}, l};
+  if (!isText(a) && (m || combined(a)))
+    return keepIfAny(d, delAuxRef(d.children(), combined(a) ? membersInIdOrder(a) : a.children(), l));
+  auto [s, left] = find(d.children(), a, l);
+  return {{stay(d, s)}, left};
+}
+
+}  // namespace reference
+
+using Assocs = std::vector<Association>;
+
+struct RandomCase {
+  std::mt19937 rng;
+  int next = 1;
+  explicit RandomCase(unsigned seed) : rng(seed) {}
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+
+  Tree document(int depth) {
+    const int no = next++;
+    if (depth == 0 || pick(4) == 0) return pick(2) ? T("t" + std::to_string(no) + "^" + std::to_string(no))
+                                                   : E("e^" + std::to_string(no));
+    std::vector<Tree> kids;
+    const int n = pick(4);
+    for (int i = 0; i < n; ++i) kids.push_back(document(depth - 1));
+    return E("e^" + std::to_string(no), std::move(kids));
+  }
+
+  // All nodes of a subtree below its root, in preorder.
+  static void below(const Tree& t, std::vector<Tree>& out) {
+    for (const Tree& k : t.children()) {
+      out.push_back(k);
+      below(k, out);
+    }
+  }
+
+  // An answer for document node d, ids from `id` on in preorder; records
+  // some bound trees on the way.
+  Tree answer(const Tree& d, int& id, Assocs& assocs) {
+    const std::string name = getfromLabel(d, 1);
+    const std::string pos = getfromLabel(d, 2);
+    const int my = id++;
+    const std::string label = name + "^" + std::to_string(my) + "^" + pos;
+    if (std::holds_alternative<xml::TXNode>(d.label())) return T(label);
+    std::vector<Tree> cands;
+    below(d, cands);
+    std::vector<Tree> kids;
+    for (const Tree& c : cands)
+      if (pick(3) == 0 && kids.size() < 2) kids.push_back(answer(c, id, assocs));
+    if (pick(3) == 0 && !d.children().empty()) {
+      std::vector<Tree> bound;
+      for (const Tree& s : d.children())
+        if (pick(2)) bound.push_back(addDelim(s));
+      assocs.push_back({std::to_string(my), bound});
+    }
+    return E(label, std::move(kids));
+  }
+};
+
+TEST(DeleteEmb, AgreesWithTheRecursiveReference) {
+  for (unsigned seed = 1; seed <= 3000; ++seed) {
+    RandomCase rc(seed);
+    const Tree d = rc.document(4);
+    std::vector<Tree> nodes{d};
+    RandomCase::below(d, nodes);
+    int id = 2;
+    Assocs assocs;
+    Tree answer;
+    if (rc.pick(3) == 0) {
+      // A combined answer: members stand later ones first.
+      std::vector<Tree> members;
+      const int n = 2 + rc.pick(2);
+      for (int i = 0; i < n; ++i) members.push_back(rc.answer(nodes[static_cast<std::size_t>(rc.pick(static_cast<int>(nodes.size())))], id, assocs));
+      std::rotate(members.begin(), members.end() - 1, members.end());
+      answer = E("and^1^0", members);
+    } else {
+      answer = rc.answer(nodes[static_cast<std::size_t>(rc.pick(static_cast<int>(nodes.size())))], id, assocs);
+    }
+    if (rc.pick(4) == 0) assocs.clear();
+    std::sort(assocs.begin(), assocs.end(),
+              [](const Association& a, const Association& b) { return std::stoi(a.id) < std::stoi(b.id); });
+    const reference::R want = reference::walk(d, answer, assocs);
+    const WalkResult got = deleteEmbFromText(d, answer, assocs);
+    ASSERT_EQ(got.trees.size(), want.first.size()) << "seed " << seed;
+    if (!got.trees.empty()) {
+      ASSERT_EQ(dump(got.trees[0]), dump(want.first[0])) << "seed " << seed << " answer " << dump(answer);
+    }
+    std::string gl, wl;
+    for (const auto& a : got.left) gl += a.id + " ";
+    for (const auto& a : want.second) wl += a.id + " ";
+    ASSERT_EQ(gl, wl) << "seed " << seed;
+  }
 }
 
 }  // namespace
