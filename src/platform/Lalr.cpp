@@ -118,8 +118,8 @@ std::string Table::dump() const {
     for (auto [a, to] : st.gotos) out << " goto " << a << "->" << to << ";";
     for (auto [t, r] : st.reduces) out << " reduce " << t << "->r" << r << ";";
     if (st.accepts) out << " accept " << endMarker_ << ";";
-    out << " default " << (st.defaultReduction >= 0 ? "r" + std::to_string(st.defaultReduction) : "fail")
-        << "\n";
+    if (st.defaultReduction >= 0) out << " default r" << st.defaultReduction << "\n";
+    else out << " default fail\n";
   }
   return out.str();
 }

@@ -90,6 +90,46 @@ TEST(FilterParseTable, HasTheStatesAndConflictsOfTheGrammar) {
     }
 }
 
+// The rules reduced while parsing `text`, in order (0 marks acceptance).
+std::vector<int> reductions(const std::string& text) {
+  const std::vector<LexedToken> tokens = tokenize(text);
+  std::size_t next = 0;
+  std::vector<int> rules;
+  auto accepted = lalr::parse<int>(
+      parseTable(),
+      [&] { return std::pair<lalr::Symbol, int>{terminalNumber(tokens[std::min(next++, tokens.size() - 1)].token), 0}; },
+      [&](int rule, std::span<int>) {
+        rules.push_back(rule);
+        return 0;
+      });
+  if (accepted) rules.push_back(0);
+  return rules;
+}
+
+TEST(FilterParseTable, ReductionOrder) {
+  EXPECT_EQ(reductions("filterOneBest person(X) in file 'a.xml' (P)"), (std::vector<int>{7, 27, 19, 12, 17, 1, 0}));
+  EXPECT_EQ(reductions("filterOneBest a() in file 'x'"), (std::vector<int>{7, 29, 19, 12, 16, 1, 0}));
+  // Node patterns, after the search mode: the rules of the node, then 19, 12, 16, 1.
+  const std::pair<std::string, std::vector<int>> nodes[] = {
+      {"a(b(c(d())))", {29, 31, 31, 31}},
+      {"a(b(), c())", {29, 29, 42, 43, 33}},
+      {"a(b() | c())", {29, 29, 48, 49, 35}},
+      {"a(b() ? c())", {29, 29, 54, 55, 37}},
+      {"$a(b(), c(), d())", {29, 29, 29, 42, 43, 43, 34}},
+      {"a(b(), (c() | d()))", {29, 29, 29, 48, 49, 44, 33}},
+      {"a((b()), c())", {29, 54, 29, 42, 47, 33}},
+      {"a(b() ? (c()))", {29, 29, 48, 57, 37}},
+  };
+  for (const auto& [node, rules] : nodes) {
+    std::vector<int> expected{7};
+    expected.insert(expected.end(), rules.begin(), rules.end());
+    expected.insert(expected.end(), {19, 12, 16, 1, 0});
+    EXPECT_EQ(reductions("filterOneBest " + node + " in file 'x'"), expected) << node;
+  }
+  // A wrong token after a default reduction fails after the reduction.
+  EXPECT_EQ(reductions("filterOneBest"), (std::vector<int>{7}));
+}
+
 struct QueryCase {
   std::string text;
   std::string result;
