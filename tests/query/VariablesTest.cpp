@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 #include "platform/FatalError.hpp"
+#include "query/DeleteEmb.hpp"
 
 namespace vorn::query {
 namespace {
@@ -206,6 +210,114 @@ TEST(CombinedAnswers, MembersAreBoundAndGraftedInIdOrder) {
   const Tree answer = E("and^1^0", {E("c^4^6"), E("a^2^2"), E("b^3^4")});
   EXPECT_EQ(dump(findVars(d, positivePolarity, {{"2", "X"}, {"4", "Z"}}, answer).bindings), "X@2: 'x'; Z@4: 'z'");
   EXPECT_EQ(dump(buildNewEmbedd({{"2", {T("g1")}}, {"4", {T("g2")}}}, answer).first), "and(c('g2'),a('g1'),b)");
+}
+
+// ---- Recursive references, checked on random inputs ----
+
+namespace reference {
+
+// The quicksort with the first binding as pivot; equal ids are dropped.
+std::vector<VarBinding> quicksort(const std::vector<VarBinding>& bs) {
+  if (bs.empty()) return {};
+  const long p = std::stol(bs[0].id);
+  std::vector<VarBinding> lo, hi;
+  for (std::size_t i = 1; i < bs.size(); ++i) {
+    const long k = std::stol(bs[i].id);
+    if (k < p) lo.push_back(bs[i]);
+    if (k > p) hi.push_back(bs[i]);
+  }
+  std::vector<VarBinding> out = quicksort(lo);
+  out.push_back(bs[0]);
+  for (auto& b : quicksort(hi)) out.push_back(b);
+  return out;
+}
+
+using Assocs = std::vector<Association>;
+
+std::pair<Tree, Assocs> rebuild(const Assocs& l, const Tree& t) {
+  const std::string label = labelText(t);
+  const std::string plain = getLabelComponent(label, 1);
+  const bool text = std::holds_alternative<xml::TXNode>(t.label());
+  if (l.empty()) {
+    if (text) return {T(plain), {}};
+    std::vector<Tree> kids;
+    for (const Tree& k : t.children()) kids.push_back(rebuild({}, k).first);
+    return {E(plain, kids), {}};
+  }
+  const long k = std::stol(l.front().id);
+  const long q = std::stol(getLabelComponent(label, 2));
+  const Assocs rest(l.begin() + 1, l.end());
+  if (text) {
+    if (q == k) return {E(plain, l.front().trees), rest};
+    return {T(plain), l};
+  }
+  std::vector<Tree> kids;
+  Assocs cur = l;
+  if (q == k) {
+    kids = l.front().trees;
+    cur = rest;
+  } else if (q > k) {
+    cur = rest;
+  }
+  // Members of a combined answer take the associations in id order.
+  std::vector<std::size_t> order(t.children().size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (plain == "and" && label == "and^1^0") order = memberOrder(t.children());
+  std::vector<Tree> built(t.children().size());
+  for (std::size_t i : order) {
+    auto [c, left] = rebuild(cur, t.children()[i]);
+    built[i] = c;
+    cur = left;
+  }
+  kids.insert(kids.end(), built.begin(), built.end());
+  return {E(plain, kids), cur};
+}
+
+}  // namespace reference
+
+TEST(OrderAssoc, AgreesWithTheQuicksort) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<VarBinding> bs;
+    const int n = static_cast<int>(rng() % 8);
+    for (int i = 0; i < n; ++i) bs.push_back(B(std::string(1, static_cast<char>('A' + i)), std::to_string(rng() % 12)));
+    ASSERT_EQ(dump(orderAssoc(bs)), dump(reference::quicksort(bs))) << round;
+  }
+}
+
+TEST(BuildNewEmbedd, AgreesWithTheRecursiveReference) {
+  std::mt19937 rng(11);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 3000; ++round) {
+    int id = 2;
+    int pos = 1;
+    // A random answer tree, ids in preorder.
+    std::function<Tree(int)> gen = [&](int depth) -> Tree {
+      const std::string suffix = "^" + std::to_string(id++) + "^" + std::to_string(pos++);
+      if (depth == 0 || pick(3) == 0) return pick(2) ? T("t" + suffix) : E("e" + suffix);
+      std::vector<Tree> kids;
+      const int n = pick(3);
+      for (int i = 0; i < n; ++i) kids.push_back(gen(depth - 1));
+      return E("e" + suffix, kids);
+    };
+    Tree answer;
+    if (pick(3) == 0) {
+      std::vector<Tree> members;
+      const int n = 2 + pick(3);
+      for (int i = 0; i < n; ++i) members.push_back(gen(2));
+      std::rotate(members.begin(), members.end() - 1, members.end());
+      answer = E("and^1^0", members);
+    } else {
+      answer = gen(3);
+    }
+    std::vector<Association> assocs;
+    for (int k = 2; k < id + 2; ++k)
+      if (pick(4) == 0) assocs.push_back({std::to_string(k), {T("g" + std::to_string(k))}});
+    const auto got = buildNewEmbedd(assocs, answer);
+    const auto want = reference::rebuild(assocs, answer);
+    ASSERT_EQ(dump(got.first), dump(want.first)) << round << " " << dump(answer);
+    ASSERT_EQ(got.second.size(), want.second.size()) << round;
+  }
 }
 
 }  // namespace
