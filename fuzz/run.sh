@@ -7,10 +7,16 @@ set -euo pipefail
 secs=${1:?seconds per harness}
 shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build/fuzz
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORN_FUZZ=ON -DVORN_TESTS=OFF -DVORN_GUI=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+# VORN_FUZZ_BUILD picks another build folder; VORN_FUZZ_NOBUILD=1 runs the
+# harnesses already built there (for several runs side by side);
+# VORN_FUZZ_FLAGS adds libFuzzer flags (e.g. "-fork=1 -ignore_crashes=1" to
+# keep a long run going past its first finding).
+build=${VORN_FUZZ_BUILD:-$root/build/fuzz}
+if [ "${VORN_FUZZ_NOBUILD:-0}" != 1 ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVORN_FUZZ=ON -DVORN_TESTS=OFF -DVORN_GUI=OFF >/dev/null
+  cmake --build "$build" -j "${VORN_FUZZ_JOBS:-2}" >/dev/null
+fi
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
   for f in "$root"/fuzz/*_fuzz.cpp; do harnesses+=("$(basename "$f" .cpp)"); done
@@ -25,7 +31,7 @@ for h in "${harnesses[@]}"; do
   echo "== $h ($secs s)"
   if ! "$build/$h" "$corpus" -dict="$root/fuzz/vorn.dict" -max_total_time="$secs" \
       -timeout=2 -max_len=4096 -rss_limit_mb=2048 -artifact_prefix="$out/" -print_final_stats=1 \
-      2>"$out/log.txt"; then
+      ${VORN_FUZZ_FLAGS:-} 2>"$out/log.txt"; then
     status=1
     tail -40 "$out/log.txt"
   else
