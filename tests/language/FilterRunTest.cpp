@@ -81,6 +81,11 @@ TEST_F(FilterRun, ResultTexts) {
       // A nested query's result is the outer query's document, read again as text.
       {"filterAllExact name() in (filterAllExact person(name()) in " + kDoc + ") (P)",
        "<Results>\n   <name/>\n   <name/>\n</Results>\n"},
+      {"filterAllBest name() in (filterAllBest person(name()) in " + kDoc + ")",
+       "<Results>\n   <Query Rank rank=\"0\"/>\n   <name/>\n   <Query Rank rank=\"0\"/>\n   <name/>\n</Results>\n"},
+      {"filterAllBest name() in (filterAllBest phone() in " + kDoc + ")", "<Empty Result/>\n"},
+      {"filterAllExact person() in (filterAllExact people() in (filterAllExact site() in " + kDoc + "))",
+       "<Empty Result/>\n"},
       // An inline document is used as the document text.
       {"filterAllExact name(X) in person(name('Ann'), city())",
        "<Results>\n   <name>Ann</name>\n</Results>\n"},
