@@ -82,7 +82,14 @@ struct SubexpText {
   bool open = true;        // OPEN (still being matched) or CLOSED
   const E* p = nullptr;    // the text, input order
   std::size_t n = 0;
-  bool operator==(const SubexpText& o) const { return open == o.open && p == o.p && n == o.n; }
+  // Texts compare by content: two threads whose texts agree behave alike.
+  bool operator==(const SubexpText& o) const {
+    if (open != o.open || n != o.n) return false;
+    if (p == o.p) return true;
+    for (std::size_t i = 0; i < n; ++i)
+      if (!(p[i] == o.p[i])) return false;
+    return true;
+  }
 };
 
 template <class E>

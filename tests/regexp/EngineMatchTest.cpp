@@ -203,6 +203,15 @@ TEST(EngineMatch, StartAnchorAskedOnlyOnRestart) {
   EXPECT_EQ(show(t3, "a"), "||a");
 }
 
+TEST(EngineMatch, ThreadsWithEqualTextsCollapse) {
+  // Each step the two named alternatives split every thread; threads whose
+  // recorded texts agree are one, so this stays small.
+  const std::string s = std::string(300, 'a') + "b";
+  T t = mkCon(mkStar(mkAlt(mkSub("x", ch('a')), mkSub("y", ch('a')))), ch('b'));
+  EXPECT_EQ(show(t, s), "|" + s + "| x=a");
+  EXPECT_EQ(show(t, "aab" + s), "|aab|" + s + " x=a");
+}
+
 TEST(EngineMatch, LongInputsStayFlat) {
   std::string s(20000, 'a');
   EXPECT_EQ(show(mkStar(ch('a')), s), "|" + s + "|");
