@@ -103,7 +103,9 @@ struct AbsNode {
 namespace detail {
 template <class E>
 Abstree<E> makeTree(AbsNode<E> n, std::shared_ptr<const AUG> extra = nullptr) {
-  return Abstree<E>(std::make_shared<const AbsNode<E>>(std::move(n)), std::move(extra));
+  // Nodes are created non-const so that the iterative release may take
+  // their sub-trees apart.
+  return Abstree<E>(std::make_shared<AbsNode<E>>(std::move(n)), std::move(extra));
 }
 template <class E>
 AbsNode<E> unary(AbsKind k, Abstree<E> t, Count n = 0, Count m = 0) {

@@ -420,6 +420,8 @@ std::optional<MatchRecord<E>> execRegexp(const CompiledRegexp<E>& re, const E* d
   std::vector<Thread<E>> threads{startThread()};
   std::vector<Thread<E>> next;
   std::unordered_multimap<std::size_t, std::size_t> seen;
+  std::vector<std::size_t> hashes;  // hash of next[j], for kept threads
+  constexpr std::size_t kLinear = 24;
   while (true) {
     const Thread<E>& head = threads.front();
     if (head.error) throw FatalError(*head.error);
@@ -442,14 +444,21 @@ std::optional<MatchRecord<E>> execRegexp(const CompiledRegexp<E>& re, const E* d
         if (!x.error) {
           const std::size_t h = detail::threadHash(x);
           bool dup = false;
-          auto range = seen.equal_range(h);
-          for (auto it = range.first; it != range.second; ++it)
-            if (detail::sameThread(next[it->second], x)) {
-              dup = true;
-              break;
-            }
+          if (w <= kLinear) {
+            // Short lists: a scan beats building a hash index.
+            for (std::size_t j = 0; j < w && !dup; ++j)
+              dup = hashes[j] == h && detail::sameThread(next[j], x);
+          } else {
+            if (seen.empty())
+              for (std::size_t j = 0; j < w; ++j) seen.emplace(hashes[j], j);
+            auto range = seen.equal_range(h);
+            for (auto it = range.first; it != range.second && !dup; ++it)
+              dup = detail::sameThread(next[it->second], x);
+            if (!dup) seen.emplace(h, w);
+          }
           if (dup) continue;
-          seen.emplace(h, w);
+          if (hashes.size() <= w) hashes.resize(w + 1);
+          hashes[w] = h;
         }
         if (w != i) next[w] = std::move(x);
         const Thread<E>& y = next[w++];
