@@ -270,8 +270,8 @@ class Engine {
       base.hist = std::make_shared<const ZeroHist<E>>(ZeroHist<E>{t.pos, t.c, t.m, t.hist});
     }
     auto emit = [&](OrdList pos, std::shared_ptr<const Counters> c, std::shared_ptr<const SubMap<E>> m,
-                    bool old) {
-      Thread<E> x = base;
+                    bool old, bool last = false) {
+      Thread<E> x = last ? std::move(base) : base;
       x.pos = std::move(pos);
       x.c = std::move(c);
       x.m = std::move(m);
@@ -288,7 +288,7 @@ class Engine {
     const bool hasInts = !node.ints.empty();
     const bool hasSes = !node.ses.empty();
     if (!hasInts && !hasSes) {
-      emit(node.nexts, t.c, t.m, mn == 1);
+      emit(node.nexts, t.c, t.m, mn == 1, true);
       return;
     }
     auto subs = [&](const std::shared_ptr<const Counters>& c, const OrdList& p) {
