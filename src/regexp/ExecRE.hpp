@@ -21,7 +21,8 @@
 // a lower-ranked copy); (3) replaces by a dead thread a successor that
 // comes back, without consuming input, to the state of one of its
 // ancestors since its last progress (a zero-width loop that would otherwise
-// run forever); (4) keeps an error of the interval bookkeeping as a marker
+// run forever; inside a bounded repetition past its minimum, states that
+// differ only in that counter count as the same); (4) keeps an error of the interval bookkeeping as a marker
 // that ends the run only if the search ever reaches it.
 // Tests: tests/regexp/EngineMatchTest.cpp.
 #pragma once
@@ -199,7 +200,14 @@ bool sameCounters(const std::shared_ptr<const Counters>& a, const std::shared_pt
 template <class E>
 class Engine {
  public:
-  Engine(const NFA<E>& nfa, int endPos) : nfa_(nfa), end_(endPos) {}
+  Engine(const NFA<E>& nfa, int endPos, int k) : nfa_(nfa), end_(endPos), mins_(static_cast<std::size_t>(k) + 1, -1) {
+    // The minimum of every bounded counted repetition, for the loop test.
+    for (int p = 1; p <= nfa.size(); ++p)
+      for (const IntervalAction& a : nfa.at(p).ints) {
+        if (const auto* e = std::get_if<IntEnd>(&a)) mins_[static_cast<std::size_t>(e->label)] = e->min;
+        if (const auto* e = std::get_if<NGIntEnd>(&a)) mins_[static_cast<std::size_t>(e->label)] = e->min;
+      }
+  }
 
   // Successors of thread t, in priority order (may end in an error marker).
   void threadSuccessors(const Thread<E>& t, std::vector<Thread<E>>& out) {
@@ -278,7 +286,7 @@ class Engine {
       x.old = old;
       if (!progress && !(x.pos.size() == 1 && x.pos[0] == end_) && !x.pos.empty()) {
         for (const ZeroHist<E>* h = x.hist.get(); h; h = h->prev.get())
-          if (h->pos == x.pos && sameCounters<E>(h->c, x.c) && sameMap<E>(h->m, x.m)) {
+          if (h->pos == x.pos && sameLoopCounters(*h->c, *x.c) && sameMap<E>(h->m, x.m)) {
             x.pos.clear();  // a zero-width loop: the path ends here
             break;
           }
@@ -328,6 +336,21 @@ class Engine {
     }
   }
 
+  // Counters as far as a zero-width loop is concerned: equal, or both
+  // inside the same bounded repetition past its minimum (a further empty
+  // pass there can only use up iterations).
+  bool sameLoopCounters(const Counters& a, const Counters& b) const {
+    if (&a == &b) return true;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] == b[i]) continue;
+      if (a[i].kind == Interval::Kind::IN && b[i].kind == Interval::Kind::IN && mins_[i] >= 0 &&
+          a[i].count >= mins_[i] && b[i].count >= mins_[i])
+        continue;
+      return false;
+    }
+    return true;
+  }
+
   // Puts s_ in front of accRev_ (merging a single OLD successor into an
   // OLD first thread).
   void mergeSuccessors(const Thread<E>& parent) {
@@ -361,6 +384,7 @@ class Engine {
 
   const NFA<E>& nfa_;
   int end_;
+  std::vector<Count> mins_;  // per label: minimum of a bounded repetition, -1 for none
   TextArena<E> arena_;
   std::vector<Thread<E>> accRev_;
   std::vector<Thread<E>> s_;
@@ -401,7 +425,7 @@ std::optional<MatchRecord<E>> execRegexp(const CompiledRegexp<E>& re, const E* d
   const NFA<E>& nfa = re.nfa->get();
   const int endPos = re.endPos->get();
   const OrdList& first = re.firstPos->get();
-  detail::Engine<E> engine(nfa, endPos);
+  detail::Engine<E> engine(nfa, endPos, k);
 
   const auto startCounters = std::make_shared<const Counters>(static_cast<std::size_t>(k) + 1, Interval::nill());
   const auto startMap = std::make_shared<const SubMap<E>>();

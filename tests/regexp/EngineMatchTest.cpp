@@ -135,6 +135,10 @@ TEST(EngineMatch, ZeroWidthLoopsEnd) {
   T emptySub = mkSub("x", assertion(prefixA<char32_t>()));
   EXPECT_EQ(show(mkCon(emptySub, mkCon(mkStar(bref("x")), ch('b'))), "b"), "|b| x=");
   EXPECT_EQ(show(mkCon(emptySub, mkStar(bref("x"))), "b"), "||b x=");
+  // Empty passes of a bounded repetition stop once its minimum is reached,
+  // however large its maximum.
+  EXPECT_EQ(show(mkCon(mkMinMax(1, 3000000000LL, mkAlt(assertion(wordBound), ch('x'))), ch('b')), "b"), "|b|");
+  EXPECT_EQ(show(mkCon(mkMinMax(3, 3000000000LL, mkAlt(assertion(wordBound), ch('x'))), ch('b')), "xb"), "|xb|");
   // A counted zero-width body still counts up to its minimum.
   EXPECT_EQ(show(mkCon(mkMin(3, mkAlt(assertion(wordBound), ch('a'))), ch('b')), "b"), "|b|");
 }
