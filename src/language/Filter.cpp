@@ -9,8 +9,8 @@
 // over three lines. It walks the tree with an explicit stack of open
 // elements, so a document of any depth prints without native recursion.
 //
-// Nested queries recurse through extractElem, once per level of nesting that
-// a person wrote in the query text.
+// Nested queries run from an explicit list (see extractElem), so the depth
+// of nesting in a query text does not reach the native stack.
 #include "language/Filter.hpp"
 
 #include <algorithm>
@@ -232,30 +232,70 @@ const xml::ELNode* plainElement(const xml::Tree& t, std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// The document of a source that is not a query: a file's contents, or a
+// document written in the query itself (used like a file's contents).
+std::string plainSourceDocument(const xml::Tree& source) {
+  const bool oneTextChild = source.children().size() == 1 && textLeaf(source.children()[0]);
+  if (plainElement(source, "file") && oneTextChild) return platform::readTextFile(getLabel(source.children()[0]));
+  if ((plainElement(source, "term") || plainElement(source, "xml")) && oneTextChild)
+    return getLabel(source.children()[0]);
+  throw FatalError::unhandled("./Filter|function manageFilter");
+}
+
+// One query of a nesting chain, read and checked, waiting for its document.
+struct PendingQuery {
+  int level;
+  std::string mode;
+  query::ConditionSet conditions;
+  int count;
+  std::string filterType;
+  const xml::Tree* pattern;
+};
+
+}  // namespace
+
+// A query whose source is another query runs on the printed result of that
+// one. The chain is read outermost first (so its checks fail in the order a
+// recursive reading would meet them) and run innermost first from a list, so
+// that however deeply a query text nests queries the runner's stack stays flat.
 xml::Tree extractElem(const std::vector<xml::Tree>& children, int level) {
-  if (children.size() != 6) throw FatalError::unhandled("./Filter|function extractElem");
-  const std::string mode = getLabel(children[0]);
-  const query::ConditionSet conditions = parseCond(children[3]);
-  const int count = readCount(getLabel(children[5]));
-  return manageFilter(level, mode, children[1], children[2], conditions, children[4], count);
+  std::vector<PendingQuery> chain;
+  const std::vector<xml::Tree>* current = &children;
+  std::string document;
+  while (true) {
+    const std::vector<xml::Tree>& c = *current;
+    if (c.size() != 6) throw FatalError::unhandled("./Filter|function extractElem");
+    PendingQuery q{level, getLabel(c[0]), {}, 0, {}, &c[1]};
+    q.conditions = parseCond(c[3]);
+    q.count = readCount(getLabel(c[5]));
+    q.filterType = getLabel(c[4]);
+    chain.push_back(std::move(q));
+    const xml::Tree& source = c[2];
+    if (!plainElement(source, "rule")) {
+      document = plainSourceDocument(source);
+      break;
+    }
+    current = &source.children();
+    level = 0;  // a nested query runs at level 0
+  }
+  xml::Tree result;
+  for (auto q = chain.rbegin(); q != chain.rend(); ++q) {
+    if (q != chain.rbegin()) document = showFormattedXML(0, 0, result);
+    result = query::evalExternalQuery(q->mode, std::string(defaultSearchType), document, q->conditions,
+                                      q->filterType, q->level, *q->pattern, q->count);
+  }
+  return result;
 }
 
 xml::Tree manageFilter(int level, const std::string& mode, const xml::Tree& pattern, const xml::Tree& source,
                        const query::ConditionSet& conditions, const xml::Tree& filterTypeLeaf,
                        int countThreshold) {
   const std::string filterType = getLabel(filterTypeLeaf);
-  std::string document;
-  const bool oneTextChild = source.children().size() == 1 && textLeaf(source.children()[0]);
-  if (plainElement(source, "file") && oneTextChild) {
-    document = platform::readTextFile(getLabel(source.children()[0]));
-  } else if (plainElement(source, "rule")) {
-    document = showFormattedXML(0, 0, extractElem(source.children(), 0));
-  } else if ((plainElement(source, "term") || plainElement(source, "xml")) && oneTextChild) {
-    // A document written in the query itself is used like a file's contents.
-    document = getLabel(source.children()[0]);
-  } else {
-    throw FatalError::unhandled("./Filter|function manageFilter");
-  }
+  const std::string document = plainElement(source, "rule")
+                                   ? showFormattedXML(0, 0, extractElem(source.children(), 0))
+                                   : plainSourceDocument(source);
   return query::evalExternalQuery(mode, std::string(defaultSearchType), document, conditions, filterType, level,
                                   pattern, countThreshold);
 }
