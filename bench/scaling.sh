@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Whole-process runs of vorn-query over auction documents of growing size:
-# prints, per document, elapsed seconds and peak memory, and the fitted
-# growth exponent of time against size.
-#   bench/scaling.sh [QUERY_FILE_PATTERN]
-# Needs a Release build in build/release (see bench/README.md).
+# prints, per query and document, elapsed, user and system seconds and peak
+# memory (from /usr/bin/time), and the fitted growth exponent of CPU time
+# (user + system) against size. CPU time is used for the fit because the
+# build machines are shared and elapsed time follows their load.
+#   bench/scaling.sh
+# Environment: VORN_QUERY (the executable, default build/perf/vorn-query),
+# VORN_DATA (the XMark folder), VORN_WORK (where the large documents go).
+# Needs a Release build (see bench/README.md).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-exe=${VORN_QUERY:-$root/build/release/vorn-query}
+exe=${VORN_QUERY:-$root/build/perf/vorn-query}
 data=${VORN_DATA:-$root/../shared/data/xmark}
 work=${VORN_WORK:-/tmp/vorn-scaling}
 mkdir -p "$work"
@@ -21,25 +25,29 @@ for n in 3 10; do
   docs+=("$f")
 done
 
+# Query texts: QUERY DOCUMENT SUFFIX is run as "\nQUERY in file 'DOCUMENT' SUFFIX".
 queries=(
-  "filterAllBest item(name())"
-  "filterBestExact item()"
-  "filterOneBest site(item(name()))"
-  "filterAllBest \$articolo()"
+  "filterAllBest item(name())|(P)"
+  "filterAllExact item()|(P)"
+  "filterOneBest site(item(name()))|(P)"
+  "filterAllBest \$articolo()|(P)"
+  "filterAllBest person(name(X))|where &X match .*Ab.*& (P)"
 )
 
-printf '%-40s %-12s %10s %10s %8s\n' query document MB seconds peakMB
-for q in "${queries[@]}"; do
+printf '%-36s %-20s %8s %8s %8s %8s %8s\n' query document MB elapsed user sys peakMB
+for entry in "${queries[@]}"; do
+  q=${entry%%|*}; suffix=${entry#*|}
   xs=(); ys=()
   for d in "${docs[@]}"; do
-    text=$'\n'"$q in '$d'"
-    out=$( { /usr/bin/time -f '%e %M' "$exe" "$text" >/dev/null; } 2>&1 | tail -1 )
-    secs=${out% *}; kb=${out#* }
+    text=$'\n'"$q in file '$d' $suffix"
+    out=$( { /usr/bin/time -f '%e %U %S %M' "$exe" "$text" >/dev/null; } 2>&1 | tail -1 )
+    read -r secs user sys kb <<<"$out"
     mb=$(awk -v b="$(stat -c %s "$d")" 'BEGIN{printf "%.1f", b/1048576}')
-    printf '%-40s %-12s %10s %10s %8d\n' "$q" "$(basename "$d")" "$mb" "$secs" $((kb / 1024))
-    xs+=("$mb"); ys+=("$secs")
+    printf '%-36s %-20s %8s %8s %8s %8s %8d\n' "$q" "$(basename "$d")" "$mb" "$secs" "$user" "$sys" $((kb / 1024))
+    xs+=("$mb"); ys+=("$(awk -v u="$user" -v s="$sys" 'BEGIN{print u + s}')")
   done
   printf '%s\n' "${xs[@]}" > "$work/x"; printf '%s\n' "${ys[@]}" > "$work/y"
-  paste "$work/x" "$work/y" | awk '$2 > 0.005 {lx=log($1); ly=log($2); n++; sx+=lx; sy+=ly; sxx+=lx*lx; sxy+=lx*ly}
-    END { if (n > 1) printf "  growth exponent (time ~ size^k): k = %.2f\n", (n*sxy - sx*sy) / (n*sxx - sx*sx) }'
+  # Runs shorter than 20 ms measure process start more than the document.
+  paste "$work/x" "$work/y" | awk '$2 > 0.02 {lx=log($1); ly=log($2); n++; sx+=lx; sy+=ly; sxx+=lx*lx; sxy+=lx*ly}
+    END { if (n > 1) printf "  growth exponent (cpu time ~ size^k): k = %.2f\n", (n*sxy - sx*sy) / (n*sxx - sx*sx) }'
 done

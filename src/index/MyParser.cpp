@@ -3,6 +3,7 @@
 #include "index/MyParser.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <unordered_map>
@@ -60,17 +61,22 @@ const std::vector<std::pair<std::int32_t, std::string>>& Mapping::pairs() const 
 // ---- Small operations ------------------------------------------------------
 
 std::string deleteBlanc(std::string_view text) {
+  // Line by line with memchr: documents have short lines and few tabs.
   std::string out;
   out.reserve(text.size());
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\n' || c == '\t') {
-      out.append(text.data() + from, i - from);
-      from = i + 1;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* lineEnd = nl ? nl : end;
+    while (p < lineEnd) {
+      const auto* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(lineEnd - p)));
+      const char* pieceEnd = tab ? tab : lineEnd;
+      out.append(p, static_cast<std::size_t>(pieceEnd - p));
+      p = tab ? tab + 1 : lineEnd;
     }
+    p = nl ? nl + 1 : end;
   }
-  out.append(text.data() + from, text.size() - from);
   return out;
 }
 

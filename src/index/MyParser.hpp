@@ -123,10 +123,18 @@ struct ParsedText {
   // The placeholder ELNode "empty" for a document without events. Reading it
   // fails when the walk gave no tree, or failed before its first tree ended.
   std::shared_ptr<const Lazy<xml::Tree>> dataTree;
+  // Fails exactly as reading dataTree would, without building the tree (it
+  // walks the document if that has not happened yet). For callers that only
+  // need to know the data tree is there.
+  std::function<void()> checkDataTree;
 };
 
 // The document index of a whole document text. Computes nothing at once.
 ParsedText parseText(std::string text);
+
+// As parseText, but drops the line feeds and tabs of the text at once, so
+// that no copy of the raw text is kept; the rest is computed on first use.
+ParsedText parseTextNow(std::string_view text);
 
 // What the numbering walk of an event list gives, before the synonym merge,
 // each part computed on first use: the element index (synonym lists empty;

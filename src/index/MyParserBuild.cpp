@@ -10,7 +10,8 @@
 // keep their first-recorded order (a vector beside a hash map); exact lists
 // are appended in recording order and stably sorted by preorder number at the
 // end, which gives the same lists as inserting each record after every record
-// with a number not greater than its own.
+// with a number not greater than its own. The text index is filed after the
+// walk, from the recorded text nodes, when it is first read.
 //
 // The data tree is not built by the walk: the walk keeps, for every number,
 // its node and the last number of its subtree, and the first top-level tree
@@ -51,14 +52,15 @@ class IndexBuilder {
   }
   const IndexEntry& entry(std::int64_t i) const { return entries_[static_cast<std::size_t>(i)]; }
 
-  void addRef(std::string_view key, NodePos record) {
+  // Files a record under a key; gives the key's entry.
+  std::size_t addRef(std::string_view key, NodePos record) {
     const std::uint64_t h = detail::KeyTable::hash(key);
-    addAt(find(key, h), h, key, std::move(record));
+    return addAt(find(key, h), h, key, std::move(record));
   }
 
   // Files a record in entry `at`, or under a new key when `at` is -1; h is
-  // the key's hash.
-  void addAt(std::int64_t at, std::uint64_t h, std::string_view key, NodePos record) {
+  // the key's hash. Gives the entry.
+  std::size_t addAt(std::int64_t at, std::uint64_t h, std::string_view key, NodePos record) {
     std::size_t i;
     if (at < 0) {
       i = entries_.size();
@@ -71,6 +73,7 @@ class IndexBuilder {
     auto& list = entries_[i].exact;
     if (!list.empty() && list.back().pre > record.pre) sorted_[i] = false;
     list.push_back(std::move(record));
+    return i;
   }
 
   IndexData finish() {
@@ -95,8 +98,11 @@ class IndexBuilder {
 // What the walk of one document gives.
 struct WalkOutcome {
   IndexData elementIndex;   // synonym lists empty
-  IndexData textIndex;
   MappingData mapping;      // also the node of every preorder number
+  // The text nodes of the text index: their place in mapping.recorded and
+  // their level, in recording order. The text index is filed from them on
+  // first use, so a query that looks up no text does not pay for it.
+  std::vector<std::pair<std::uint32_t, std::int32_t>> texts;
   std::vector<std::int32_t> lastByPre;  // last number inside each node's subtree
   bool firstTreeDone = false;  // the first top-level node was recorded
   bool anyEvent = false;       // the event list was not empty
@@ -152,7 +158,13 @@ xml::Tree dataTreeOf(const WalkOutcome& o) {
 
 class Walker {
  public:
-  Walker() { out_.lastByPre.push_back(0); }  // numbers start at 1
+  // sizeHint: the length of the document text, to size the per-node arrays.
+  explicit Walker(std::size_t sizeHint) {
+    const std::size_t nodes = sizeHint / 24;  // XMark: about one node per 29 bytes
+    out_.lastByPre.reserve(nodes + 1);
+    out_.mapping.recorded.reserve(nodes);
+    out_.lastByPre.push_back(0);  // numbers start at 1
+  }
 
   // One event; false when the walk stops (a surplus end tag at the top).
   bool event(xml::XMLEvent& ev) {
@@ -183,7 +195,6 @@ class Walker {
     while (!stack_.empty()) end();
     out_.mapping.reindexRecorded();
     out_.elementIndex = el_.finish();
-    out_.textIndex = tx_.finish();
     return std::move(out_);
   }
 
@@ -202,9 +213,15 @@ class Walker {
   }
 
  private:
+  // The bare node of an element or attribute label, shared by all its
+  // records, and the element-index entry of its key once known.
+  struct Bare {
+    xml::Tree node;
+    std::int64_t entry = -1;
+  };
   struct Frame {
     std::int32_t pre;
-    xml::Tree bare;  // the element's bare node, shared by its name
+    Bare* bare;
   };
 
   std::int32_t level() const { return static_cast<std::int32_t>(stack_.size()) * 2; }
@@ -220,12 +237,12 @@ class Walker {
   }
 
   // The bare node of an element or attribute label, one per label.
-  const xml::Tree& bareElement(std::string_view label) {
+  Bare& bareElement(std::string_view label) {
     auto it = bare_.find(label);
     if (it != bare_.end()) return it->second;
     xml::Tree t = xml::elTree(std::string(label));
     std::string_view stable = labelOf(t);
-    return bare_.emplace(stable, std::move(t)).first->second;
+    return bare_.emplace(stable, Bare{std::move(t), -1}).first->second;
   }
 
   // Records a text node (flag 0); a text that begins with "@" is filed like
@@ -239,20 +256,22 @@ class Walker {
       out_.mapping.recorded.emplace_back(p, std::move(node));
       return;
     }
-    const std::uint64_t h = detail::KeyTable::hash(textValue);
-    const std::int64_t at = tx_.find(textValue, h);
-    xml::Tree node = at >= 0 ? tx_.entry(at).exact.front().node : xml::txTree(std::move(textValue));
-    tx_.addAt(at, h, labelOf(node), NodePos{p, lvl, p, 0, 0, node});
-    out_.mapping.recorded.emplace_back(p, std::move(node));
+    out_.texts.emplace_back(static_cast<std::uint32_t>(out_.mapping.recorded.size()), lvl);
+    out_.mapping.recorded.emplace_back(p, xml::txTree(std::move(textValue)));
   }
 
   // Records an element or attribute child (flag 1) under its name without "@".
-  void recordName(const xml::Tree& bare, std::int32_t p, std::int32_t lvl, std::int32_t last) {
+  void recordName(Bare& bare, std::int32_t p, std::int32_t lvl, std::int32_t last) {
     recorded(p, last);
-    std::string_view key = labelOf(bare);
-    if (!key.empty() && key[0] == '@') key.remove_prefix(1);
-    el_.addRef(key, NodePos{p, lvl, last, 0, 0, bare});
-    out_.mapping.recorded.emplace_back(p, bare);
+    NodePos record{p, lvl, last, 0, 0, bare.node};
+    if (bare.entry >= 0) {
+      el_.addAt(bare.entry, 0, {}, std::move(record));
+    } else {
+      std::string_view key = labelOf(bare.node);
+      if (!key.empty() && key[0] == '@') key.remove_prefix(1);
+      bare.entry = static_cast<std::int64_t>(el_.addRef(key, std::move(record)));
+    }
+    out_.mapping.recorded.emplace_back(p, bare.node);
   }
 
   void text(std::string&& t) {
@@ -263,7 +282,7 @@ class Walker {
 
   void start(const std::string& name, const xml::EventAttributes& attrs) {
     const std::int32_t p = number();
-    stack_.push_back(Frame{p, bareElement(name)});
+    stack_.push_back(Frame{p, &bareElement(name)});
     const std::int32_t attLevel = level();
     std::string label;
     for (const auto& a : attrs) {
@@ -277,16 +296,15 @@ class Walker {
 
   bool end() {
     if (stack_.empty()) return false;
-    Frame f = std::move(stack_.back());
+    const Frame f = stack_.back();
     stack_.pop_back();
-    recordName(f.bare, f.pre, level(), counter_);
+    recordName(*f.bare, f.pre, level(), counter_);
     return true;
   }
 
   WalkOutcome out_;
   IndexBuilder el_;
-  IndexBuilder tx_;
-  std::unordered_map<std::string_view, xml::Tree, detail::StringHash, std::equal_to<>> bare_;
+  std::unordered_map<std::string_view, Bare, detail::StringHash, std::equal_to<>> bare_;
   std::vector<Frame> stack_;
   std::int32_t counter_ = 0;
 };
@@ -296,8 +314,8 @@ class Walker {
 // Walks the events as far as the walk goes. A failure (a rejected event, or
 // one the parser throws while producing an event or attribute value) stops
 // the walk and is kept in the outcome.
-WalkOutcome walkEvents(xml::EventStream& events) {
-  Walker w;
+WalkOutcome walkEvents(xml::EventStream& events, std::size_t sizeHint) {
+  Walker w(sizeHint);
   std::exception_ptr failure;
   try {
     while (auto ev = events.next())
@@ -307,6 +325,22 @@ WalkOutcome walkEvents(xml::EventStream& events) {
   }
   if (failure) return w.failed(std::move(failure));
   return w.finish();
+}
+
+// The text index of a walk: equal texts share one entry, and every record
+// of a text holds the node of its first occurrence.
+IndexData textIndexOf(const WalkOutcome& o) {
+  IndexBuilder tx;
+  const auto& recorded = o.mapping.recorded;
+  for (const auto& [at, lvl] : o.texts) {
+    const auto& [p, node] = recorded[at];
+    const std::string& text = labelOf(node);
+    const std::uint64_t h = detail::KeyTable::hash(text);
+    const std::int64_t entry = tx.find(text, h);
+    const xml::Tree& shared = entry >= 0 ? tx.entry(entry).exact.front().node : node;
+    tx.addAt(entry, h, text, NodePos{p, lvl, p, 0, 0, shared});
+  }
+  return tx.finish();
 }
 
 // The merged element index: every key gets the exact records of the other
@@ -401,14 +435,23 @@ class UnmergedIndexSource final : public detail::IndexSource {
   std::shared_ptr<DocumentState> s_;
 };
 
+// Fails when a walk gives no data tree; true when it gives the placeholder.
+bool checkWalkTree(const WalkOutcome& o) {
+  if (o.firstTreeDone) return false;
+  if (o.failure) std::rethrow_exception(o.failure);
+  if (!o.anyEvent) return true;
+  throw FatalError("the document gives no data tree: no element or text before its first end tag");
+}
+
 std::shared_ptr<const Lazy<xml::Tree>> lazyDataTree(std::shared_ptr<DocumentState> state) {
   return std::make_shared<const Lazy<xml::Tree>>([state]() -> xml::Tree {
     const WalkOutcome& o = *state->walk.get();
-    if (o.firstTreeDone) return dataTreeOf(o);
-    if (o.failure) std::rethrow_exception(o.failure);
-    if (!o.anyEvent) return placeholderTree();
-    throw FatalError("the document gives no data tree: no element or text before its first end tag");
+    return checkWalkTree(o) ? placeholderTree() : dataTreeOf(o);
   });
+}
+
+std::function<void()> dataTreeCheck(std::shared_ptr<DocumentState> state) {
+  return [state] { (void)checkWalkTree(*state->walk.get()); };
 }
 
 class MergedIndexSource final : public detail::IndexSource {
@@ -426,10 +469,11 @@ class MergedIndexSource final : public detail::IndexSource {
 
 class TextIndexSource final : public detail::IndexSource {
  public:
-  explicit TextIndexSource(std::shared_ptr<DocumentState> s) : s_(std::move(s)) {}
-  const IndexData& data() const override { return s_->walked().textIndex; }
+  explicit TextIndexSource(std::shared_ptr<DocumentState> s)
+      : index_([s] { return textIndexOf(s->walked()); }) {}
+  const IndexData& data() const override { return index_.get(); }
  private:
-  std::shared_ptr<DocumentState> s_;
+  Lazy<IndexData> index_;
 };
 
 class DocMappingSource final : public detail::MappingSource {
@@ -442,25 +486,42 @@ class DocMappingSource final : public detail::MappingSource {
 
 }  // namespace
 
-ParsedText parseText(std::string text) {
-  auto state = std::make_shared<DocumentState>([text = std::move(text)]() mutable {
-    std::string cleaned = deleteBlanc(text);
-    std::string().swap(text);
-    xml::EventStream events = xml::parseDocument(std::move(cleaned));
-    return std::make_shared<WalkOutcome>(walkEvents(events));
-  });
+namespace {
+
+ParsedText parsedTextOf(std::shared_ptr<DocumentState> state) {
   ParsedText out;
   out.elementIndex = Index(std::make_shared<MergedIndexSource>(state));
   out.textIndex = Index(std::make_shared<TextIndexSource>(state));
   out.mapping = Mapping(std::make_shared<DocMappingSource>(state));
   out.dataTree = lazyDataTree(state);
+  out.checkDataTree = dataTreeCheck(state);
   return out;
+}
+
+}  // namespace
+
+ParsedText parseText(std::string text) {
+  return parsedTextOf(std::make_shared<DocumentState>([text = std::move(text)]() mutable {
+    std::string cleaned = deleteBlanc(text);
+    std::string().swap(text);
+    const std::size_t size = cleaned.size();
+    xml::EventStream events = xml::parseDocument(std::move(cleaned));
+    return std::make_shared<WalkOutcome>(walkEvents(events, size));
+  }));
+}
+
+ParsedText parseTextNow(std::string_view text) {
+  return parsedTextOf(std::make_shared<DocumentState>([cleaned = deleteBlanc(text)]() mutable {
+    const std::size_t size = cleaned.size();
+    xml::EventStream events = xml::parseDocument(std::move(cleaned));
+    return std::make_shared<WalkOutcome>(walkEvents(events, size));
+  }));
 }
 
 RawIndexes buildIndexes(xml::EventStream events) {
   auto stream = std::make_shared<xml::EventStream>(std::move(events));
   auto state = std::make_shared<DocumentState>([stream] {
-    auto o = std::make_shared<WalkOutcome>(walkEvents(*stream));
+    auto o = std::make_shared<WalkOutcome>(walkEvents(*stream, 0));
     return o;
   });
   RawIndexes out;

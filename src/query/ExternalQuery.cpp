@@ -294,7 +294,7 @@ xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& se
     return buildQueryResult({NodePos{}}, "neg", 0, nestingLevel, countThreshold);
   }
 
-  const index::ParsedText doc = index::parseText(documentText);
+  const index::ParsedText doc = index::parseTextNow(documentText);
   const std::string mode = flag == 1 ? searchMode : "neg";
   const std::string type = flag == 1 ? searchType : "E";
   const SubQueryResult sub =
@@ -303,7 +303,15 @@ xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& se
   // The variables are read only when there are answers.
   const VarList noVariables;
   const VarList& variables = answers.empty() ? noVariables : sub.getVariables();
-  const AnswerList results = mangeVarsAndConds(doc.dataTree, conditions, answers, variables, flag);
+  // A positive run without variables reads no node of the data tree, only
+  // whether there is one: the tree of a large document is not built for it.
+  std::shared_ptr<const Lazy<xml::Tree>> dataTree = doc.dataTree;
+  if (flag == 1 && variables.empty())
+    dataTree = std::make_shared<const Lazy<xml::Tree>>([check = doc.checkDataTree] {
+      check();
+      return emptyResult();
+    });
+  const AnswerList results = mangeVarsAndConds(dataTree, conditions, answers, variables, flag);
   return buildQueryResult(results, mode, flag, nestingLevel, countThreshold);
 }
 
