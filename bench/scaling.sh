@@ -42,7 +42,7 @@ for entry in "${queries[@]}"; do
     text=$'\n'"$q in file '$d' $suffix"
     out=$( { /usr/bin/time -f '%e %U %S %M' "$exe" "$text" >/dev/null; } 2>&1 | tail -1 )
     read -r secs user sys kb <<<"$out"
-    mb=$(awk -v b="$(stat -c %s "$d")" 'BEGIN{printf "%.1f", b/1048576}')
+    mb=$(awk -v b="$(stat -L -c %s "$d")" 'BEGIN{printf "%.1f", b/1048576}')
     printf '%-36s %-20s %8s %8s %8s %8s %8d\n' "$q" "$(basename "$d")" "$mb" "$secs" "$user" "$sys" $((kb / 1024))
     xs+=("$mb"); ys+=("$(awk -v u="$user" -v s="$sys" 'BEGIN{print u + s}')")
   done
