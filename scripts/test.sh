@@ -2,7 +2,10 @@
 # Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON -DVORN_TESTS=ON >/dev/null
+# -O1 without debug information keeps the template-heavy tests quick to build
+# while the sanitizers still see every access.
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 \
+  -DVORN_SANITIZE=ON -DVORN_TESTS=ON -DVORN_GUI=OFF >/dev/null
 cmake --build build/test -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0
 if command -v xvfb-run >/dev/null; then
