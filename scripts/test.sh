@@ -8,8 +8,4 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 \
   -DVORN_SANITIZE=ON -DVORN_TESTS=ON -DVORN_GUI=OFF >/dev/null
 cmake --build build/test -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0
-if command -v xvfb-run >/dev/null; then
-  xvfb-run -a ctest --test-dir build/test --output-on-failure -j "$(nproc)"
-else
-  ctest --test-dir build/test --output-on-failure -j "$(nproc)"
-fi
+ctest --test-dir build/test --output-on-failure -j "$(nproc)"
