@@ -80,6 +80,29 @@ std::string deleteBlanc(std::string_view text) {
   return out;
 }
 
+void deleteBlancInPlace(std::string& text) {
+  // Pieces between blanks slide down over the removed bytes, found with
+  // memchr as in deleteBlanc.
+  char* const base = text.data();
+  const char* p = base;
+  const char* const end = base + text.size();
+  char* w = base;
+  while (p < end) {
+    const auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* lineEnd = nl ? nl : end;
+    while (p < lineEnd) {
+      const auto* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(lineEnd - p)));
+      const char* pieceEnd = tab ? tab : lineEnd;
+      const auto n = static_cast<std::size_t>(pieceEnd - p);
+      if (w != p) std::memmove(w, p, n);
+      w += n;
+      p = tab ? tab + 1 : lineEnd;
+    }
+    p = nl ? nl + 1 : end;
+  }
+  text.resize(static_cast<std::size_t>(w - base));
+}
+
 bool allBlancs(std::string_view text) {
   for (char c : text)
     if (c != ' ' && c != '\t' && c != '\n') return false;

@@ -135,6 +135,8 @@ ParsedText parseText(std::string text);
 // As parseText, but drops the line feeds and tabs of the text at once, so
 // that no copy of the raw text is kept; the rest is computed on first use.
 ParsedText parseTextNow(std::string_view text);
+// The same, taking the text over and removing its blanks in place.
+ParsedText parseTextNow(std::string&& text);
 
 // What the numbering walk of an event list gives, before the synonym merge,
 // each part computed on first use: the element index (synonym lists empty;
@@ -162,6 +164,8 @@ IndexEL mergeIndex(const IndexEL& elementIndex, const SynonymIndex& synonymIndex
 
 // The text without its line feeds and tabs.
 std::string deleteBlanc(std::string_view text);
+// Removes the line feeds and tabs of a text in place.
+void deleteBlancInPlace(std::string& text);
 
 // True when every character is a space, a tab or a line feed (the empty text
 // included). A carriage return is not blank.

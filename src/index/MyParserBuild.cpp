@@ -510,6 +510,15 @@ ParsedText parseText(std::string text) {
   }));
 }
 
+ParsedText parseTextNow(std::string&& text) {
+  deleteBlancInPlace(text);
+  return parsedTextOf(std::make_shared<DocumentState>([cleaned = std::move(text)]() mutable {
+    const std::size_t size = cleaned.size();
+    xml::EventStream events = xml::parseDocument(std::move(cleaned));
+    return std::make_shared<WalkOutcome>(walkEvents(events, size));
+  }));
+}
+
 ParsedText parseTextNow(std::string_view text) {
   return parsedTextOf(std::make_shared<DocumentState>([cleaned = deleteBlanc(text)]() mutable {
     const std::size_t size = cleaned.size();

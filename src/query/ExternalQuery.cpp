@@ -277,10 +277,14 @@ xml::Tree buildQueryResult(const AnswerList& records, const std::string& searchM
 
 // ---- The entry ------------------------------------------------------------
 
-xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& searchType,
-                            const std::string& documentText, const ConditionSet& conditions,
-                            const std::string& filterType, int nestingLevel,
-                            const xml::Tree& pattern, int countThreshold) {
+namespace {
+
+// The run; `index` gives the document index when the run first needs it.
+template <class MakeIndex>
+xml::Tree runExternalQuery(const std::string& searchMode, const std::string& searchType,
+                           const MakeIndex& makeIndex, const ConditionSet& conditions,
+                           const std::string& filterType, int nestingLevel,
+                           const xml::Tree& pattern, int countThreshold) {
   int flag = 0;
   if (filterType == "P")
     flag = 1;
@@ -294,7 +298,7 @@ xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& se
     return buildQueryResult({NodePos{}}, "neg", 0, nestingLevel, countThreshold);
   }
 
-  const index::ParsedText doc = index::parseTextNow(documentText);
+  const index::ParsedText doc = makeIndex();
   const std::string mode = flag == 1 ? searchMode : "neg";
   const std::string type = flag == 1 ? searchType : "E";
   const SubQueryResult sub =
@@ -313,6 +317,25 @@ xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& se
     });
   const AnswerList results = mangeVarsAndConds(dataTree, conditions, answers, variables, flag);
   return buildQueryResult(results, mode, flag, nestingLevel, countThreshold);
+}
+
+}  // namespace
+
+xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& searchType,
+                            const std::string& documentText, const ConditionSet& conditions,
+                            const std::string& filterType, int nestingLevel,
+                            const xml::Tree& pattern, int countThreshold) {
+  return runExternalQuery(searchMode, searchType, [&] { return index::parseTextNow(documentText); },
+                          conditions, filterType, nestingLevel, pattern, countThreshold);
+}
+
+xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& searchType,
+                            std::string&& documentText, const ConditionSet& conditions,
+                            const std::string& filterType, int nestingLevel,
+                            const xml::Tree& pattern, int countThreshold) {
+  return runExternalQuery(searchMode, searchType,
+                          [&] { return index::parseTextNow(std::move(documentText)); }, conditions,
+                          filterType, nestingLevel, pattern, countThreshold);
 }
 
 }  // namespace vorn::query

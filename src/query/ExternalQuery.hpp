@@ -46,6 +46,12 @@ xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& se
                             const std::string& documentText, const ConditionSet& conditions,
                             const std::string& filterType, int nestingLevel,
                             const xml::Tree& pattern, int countThreshold);
+// The same run; the document text is taken over and its blanks removed in
+// place, so a large document is held once, not twice.
+xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& searchType,
+                            std::string&& documentText, const ConditionSet& conditions,
+                            const std::string& filterType, int nestingLevel,
+                            const xml::Tree& pattern, int countThreshold);
 
 // ---- Sub-queries -------------------------------------------------------
 

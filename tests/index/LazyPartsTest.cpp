@@ -70,6 +70,26 @@ TEST(ParseTextNow, GivesWhatParseTextGives) {
   }
 }
 
+TEST(ParseTextNow, TakingTheTextOverGivesTheSame) {
+  for (const std::string& d : kDocuments) {
+    SCOPED_TRACE(d);
+    std::string owned = d;
+    EXPECT_EQ(whole(parseTextNow(std::move(owned))), whole(parseText(d)));
+  }
+}
+
+TEST(DeleteBlancInPlace, RemovesWhatDeleteBlancRemoves) {
+  const std::vector<std::string> texts = {
+      "", "\n", "\t\t", "abc", "\nabc", "abc\n", "a\tb\nc\r\n", "\n\t\n x \n\t",
+      std::string(70000, 'x') + "\n\t" + std::string(3, 'y') + "\t",
+  };
+  for (const std::string& t : texts) {
+    std::string in = t;
+    deleteBlancInPlace(in);
+    EXPECT_EQ(in, deleteBlanc(t));
+  }
+}
+
 TEST(CheckDataTree, FailsExactlyWhenReadingTheDataTreeFails) {
   for (const std::string& d : kDocuments) {
     SCOPED_TRACE(d);
