@@ -18,6 +18,7 @@
 #include <climits>
 #include <iostream>
 #include <unordered_set>
+#include <utility>
 
 #include "language/FilterParser.hpp"
 #include "platform/FatalError.hpp"
@@ -296,8 +297,9 @@ xml::Tree manageFilter(int level, const std::string& mode, const xml::Tree& patt
   const std::string document = plainElement(source, "rule")
                                    ? showFormattedXML(0, 0, extractElem(source.children(), 0))
                                    : plainSourceDocument(source);
-  return query::evalExternalQuery(mode, std::string(defaultSearchType), document, conditions, filterType, level,
-                                  pattern, countThreshold);
+  // The run takes the text over: a large document is then held once.
+  return query::evalExternalQuery(mode, std::string(defaultSearchType), std::move(document), conditions,
+                                  filterType, level, pattern, countThreshold);
 }
 
 std::optional<std::string> filterXML2(std::string_view queryText) {
