@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "platform/FatalError.hpp"
 #include "platform/Text.hpp"
 
@@ -32,23 +34,32 @@ std::string readTextFile(const std::string& path) {
   errno = 0;
   File f{std::fopen(path.c_str(), "rb")};
   if (!f) throw FatalError(path + ": openFile: " + describeErrno(errno));
+  // One allocation for a regular file; a stream of unknown size (a pipe)
+  // grows in steps.
   std::string raw;
-  char buf[1 << 16];
+  struct stat st {};
+  if (::fstat(::fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    raw.resize(static_cast<size_t>(st.st_size));
+  size_t filled = 0;
   for (;;) {
-    const size_t n = std::fread(buf, 1, sizeof buf, f.get());
-    raw.append(buf, n);
-    if (n < sizeof buf) {
+    if (filled == raw.size()) raw.resize(raw.size() + (1 << 16));
+    const size_t n = std::fread(raw.data() + filled, 1, raw.size() - filled, f.get());
+    filled += n;
+    if (n == 0) {
       if (std::ferror(f.get())) throw FatalError(path + ": hGetContents: " + describeErrno(errno));
       break;
     }
   }
-  // CR LF -> LF, in place.
-  size_t w = 0;
-  for (size_t r = 0; r < raw.size(); ++r) {
-    if (raw[r] == '\r' && r + 1 < raw.size() && raw[r + 1] == '\n') continue;
-    raw[w++] = raw[r];
+  raw.resize(filled);
+  // CR LF -> LF, in place; most files hold no CR at all.
+  if (size_t r = raw.find('\r'); r != std::string::npos) {
+    size_t w = r;
+    for (; r < raw.size(); ++r) {
+      if (raw[r] == '\r' && r + 1 < raw.size() && raw[r + 1] == '\n') continue;
+      raw[w++] = raw[r];
+    }
+    raw.resize(w);
   }
-  raw.resize(w);
   return text::sanitizeUtf8(std::move(raw));
 }
 

@@ -3,6 +3,9 @@
 
 #include <utf8proc.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace vorn::text {
 
 void appendUtf8(std::string& out, char32_t cp) {
@@ -55,8 +58,17 @@ std::size_t length(std::string_view s) {
 
 std::string sanitizeUtf8(std::string s) {
   std::size_t i = 0;
-  // Fast path: find the first byte that decodes as a lone non-ASCII byte.
+  // Fast path: find the first byte that decodes as a lone non-ASCII byte,
+  // stepping over ASCII eight bytes at a time.
   while (i < s.size()) {
+    if (i + 8 <= s.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const Decoded d = decodeAt(s, i);
     if (d.len == 1 && d.cp >= 0x80) break;
     i += d.len;

@@ -43,6 +43,15 @@ TEST(File, ReadTurnsCrLfIntoLfAndAppendCreates) {
   platform::appendTextFile(path, "one\r\ntwo\r");
   platform::appendTextFile(path, "\nthree\xE9");
   EXPECT_EQ(platform::readTextFile(path), "one\ntwo\nthree\xC3\xA9");
+  // Long ASCII runs around lone bytes, and a file larger than one read step.
+  std::string big(200000, 'a');
+  big[100003] = '\xFF';
+  std::remove(path.c_str());
+  platform::appendTextFile(path, big + "\r\n");
+  std::string expected(big, 0, 100003);
+  expected += "\xC3\xBF";
+  expected += big.substr(100004) + "\n";
+  EXPECT_EQ(platform::readTextFile(path), expected);
   std::remove(path.c_str());
 }
 
@@ -63,6 +72,12 @@ TEST(ProcessEntry, ReportsFatalErrorWithBaseName) {
   EXPECT_EQ(rc, 1);
   EXPECT_EQ(err.str(), "vorn-query: ./MyParser:(334,0)-(447,30): Non-exhaustive patterns in function className\n");
   EXPECT_EQ(platform::runProcess("x", [] { return 0; }, err), 0);
+}
+
+TEST(ProcessEntry, ReportsExhaustedMemory) {
+  std::ostringstream err;
+  EXPECT_EQ(platform::runProcess("./vorn-query", []() -> int { throw std::bad_alloc(); }, err), 1);
+  EXPECT_EQ(err.str(), "vorn-query: out of memory\n");
 }
 
 TEST(Lazy, ComputesOnceAndKeepsItsFailure) {
