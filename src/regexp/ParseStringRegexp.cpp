@@ -169,6 +169,8 @@ struct Env {
   mutable std::unordered_map<const char32_t*, std::vector<Memo>> groupMemo;
   mutable int depth = 0;
   mutable bool tooDeep = false;
+  // A well-formed count whose number does not fit in 32 bits was read.
+  mutable bool countTooLarge = false;
 };
 
 using Prod = Parser<Env, St, Id>;
@@ -338,7 +340,40 @@ Parser<Env, St, Plan::Quantifier> quantifierP() {
   };
   auto counted = mapv2(both(right(lit(U'{'), anyInt()), left(right(lit(U','), opt(anyInt())), lit(U'}'))),
                        helpminmax);
-  return alt(fixed(U'*', Op::Star), fixed(U'+', Op::Plus), fixed(U'?', Op::Opt), exact, counted);
+  // "{n}", "{n,}" or "{n,m}" that fails above only because a number does not
+  // fit in 32 bits. Read as literal text it would silently change the
+  // pattern's meaning, so the whole pattern is refused instead.
+  auto oversized = [](const Env& env, const St& st) -> Result<Q, St> {
+    const auto r = st.rest;
+    std::size_t i = 1;
+    bool tooLarge = false;
+    auto digitRun = [&](bool nonZeroFirst) {
+      const std::size_t start = i;
+      std::uint64_t value = 0;
+      while (i < r.size() && r[i] >= U'0' && r[i] <= U'9') {
+        if (value <= INT32_MAX) value = value * 10 + (r[i] - U'0');
+        ++i;
+      }
+      if (value > INT32_MAX) tooLarge = true;
+      return i > start && !(nonZeroFirst && r[start] == U'0');
+    };
+    if (r.empty() || r[0] != U'{') return std::nullopt;
+    bool wellFormed = false;
+    if (digitRun(false)) {
+      if (i < r.size() && r[i] == U'}') {
+        wellFormed = r[1] != U'0';
+      } else if (i < r.size() && r[i] == U',') {
+        ++i;
+        (void)digitRun(false);
+        wellFormed = i < r.size() && r[i] == U'}';
+      }
+    }
+    if (!wellFormed || !tooLarge) return std::nullopt;
+    env.countTooLarge = true;
+    return Result<Q, St>{std::in_place, Q{Op::Exact, 0, 0}, St{st.settings, r.subspan(i + 1)}};
+  };
+  return alt(fixed(U'*', Op::Star), fixed(U'+', Op::Plus), fixed(U'?', Op::Opt), exact, counted,
+             Parser<Env, St, Q>(oversized));
 }
 
 // A run of assertions as one leaf matcher, or none.
@@ -476,7 +511,7 @@ std::optional<ParsedRegexp<char32_t>> mkAbstreeS(std::u32string_view pattern,
     settings = settings.updated(name == kCase ? kCase : kLine, value);
   const Grammar& g = grammar();
   auto r = initParser(g.expression, std::span<const char32_t>(pattern.data(), pattern.size()), env, settings);
-  if (!r || !r->second.empty() || env.tooDeep) return std::nullopt;
+  if (!r || !r->second.empty() || env.tooDeep || env.countTooLarge) return std::nullopt;
   *plan = std::move(env.plan);
   return ParsedRegexp<char32_t>{std::move(plan), r->first};
 }

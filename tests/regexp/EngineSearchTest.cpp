@@ -87,8 +87,14 @@ TEST(EngineSearch, InvalidIntervalEndsEachSearch) {
 }
 
 TEST(EngineSearch, HugeCountsAreRejectedOrBounded) {
-  // A count beyond 32 bits forms no count; a large one costs no memory.
+  // A count beyond 32 bits refuses the pattern; a large one costs no memory.
   EXPECT_FALSE(matchedAny(searchS("a{99999999999999999999}", {}, "a")));
+  for (const char* p : {"a{99999999999999999999}", "a{2147483648}", "a{1,2147483648}", "a{4294967297,}"})
+    EXPECT_FALSE(legalRegexp(searchS(p, {}, "a{2147483648}"))) << p;
+  // Numbers that fit, and braces that form no count, are as before.
+  EXPECT_TRUE(legalRegexp(searchS("a{2147483647}", {}, "a")));
+  EXPECT_EQ(wholeMatch(searchS("a{99999999999", {}, "a{99999999999")), "a{99999999999");
+  EXPECT_EQ(wholeMatch(searchS("a{099999999999}", {}, "a{099999999999}")), "a{099999999999}");
   EXPECT_EQ(show(searchS("(ab){2000000000}", {}, "abab")), "NOTHING");
   EXPECT_EQ(show(searchS("a{2000000000}", {}, "aaa")), "NOTHING");
 }
