@@ -13,9 +13,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # keep a long run going past its first finding).
 build=${VORN_FUZZ_BUILD:-$root/build/fuzz}
 if [ "${VORN_FUZZ_NOBUILD:-0}" != 1 ]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  # -O1 with line tables only: quick to build, and reports still name lines.
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
     -DVORN_FUZZ=ON -DVORN_TESTS=OFF -DVORN_GUI=OFF >/dev/null
-  cmake --build "$build" -j "${VORN_FUZZ_JOBS:-2}" >/dev/null
+  cmake --build "$build" -j "${VORN_FUZZ_JOBS:-$(nproc)}" >/dev/null
 fi
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
