@@ -2,6 +2,8 @@
 // answers of a positive or negative filter.
 #include <gtest/gtest.h>
 
+#include "query/TreeTestSupport.hpp"
+
 #include "platform/FatalError.hpp"
 #include "query/Conditions.hpp"
 #include "query/Variables.hpp"
@@ -9,17 +11,9 @@
 namespace vorn::query {
 namespace {
 
-Tree E(std::string name, std::vector<Tree> kids = {}) { return xml::elTree(std::move(name), std::move(kids)); }
-Tree T(std::string text) { return xml::txTree(std::move(text)); }
-
-std::string dump(const Tree& t) {
-  if (const auto* x = std::get_if<xml::TXNode>(&t.label())) return "'" + x->text + "'";
-  std::string s = std::get<xml::ELNode>(t.label()).name;
-  if (t.children().empty()) return s;
-  s += "(";
-  for (std::size_t i = 0; i < t.children().size(); ++i) s += (i ? "," : "") + dump(t.children()[i]);
-  return s + ")";
-}
+using testsupport::dump;
+using testsupport::E;
+using testsupport::T;
 
 std::string dump(const std::vector<index::NodePos>& rs) {
   std::string s;

@@ -1,0 +1,29 @@
+// Small builders and a compact dump of trees, shared by the tests of
+// variables, conditions and answer removal.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "xml/XML.hpp"
+
+namespace vorn::query::testsupport {
+
+using Tree = xml::Tree;
+
+inline Tree E(std::string name, std::vector<Tree> kids = {}) { return xml::elTree(std::move(name), std::move(kids)); }
+inline Tree T(std::string text) { return xml::txTree(std::move(text)); }
+
+// Compact form: elements as name(kids,...), texts in quotes.
+inline std::string dump(const Tree& t) {
+  if (const auto* x = std::get_if<xml::TXNode>(&t.label())) return "'" + x->text + "'";
+  std::string s = std::get<xml::ELNode>(t.label()).name;
+  if (t.children().empty()) return s;
+  s += "(";
+  for (std::size_t i = 0; i < t.children().size(); ++i) s += (i ? "," : "") + dump(t.children()[i]);
+  return s + ")";
+}
+
+}  // namespace vorn::query::testsupport
