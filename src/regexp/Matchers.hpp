@@ -368,4 +368,10 @@ struct ElementReader<E> {
   static E read(std::string_view text) { return static_cast<E>(detail::readInteger(text)); }
 };
 
+// A text element reads as itself.
+template <>
+struct ElementReader<std::string> {
+  static std::string read(std::string_view text) { return std::string(text); }
+};
+
 }  // namespace vorn::regexp

@@ -153,6 +153,9 @@ TEST(PolySearch, Substitutions) {
   EXPECT_EQ(join(substP<int>("<1>", "", {MatcherFlag::Global_Match}, V{1, 2, 1})), "2");
   EXPECT_EQ(join(substP<int>("<1>", "${m}${m}", {MatcherFlag::Global_Match}, V{1, 2, 1})), "1,1,2,1,1");
   EXPECT_EQ(join(substP<int>("<1", "<7>", {MatcherFlag::Global_Match}, V{1, 2})), "1,2");
+  using S = std::vector<std::string>;
+  EXPECT_EQ(join(substP<std::string>("<red>", "<blue>", {MatcherFlag::Global_Match}, S{"red", "dog", "red"})),
+            "blue,dog,blue");
   UserMatcher<int> two = [](const Rest<int>& r) -> std::optional<std::pair<std::vector<int>, std::vector<int>>> {
     if (r.size() < 2) return std::nullopt;
     return std::pair{std::vector<int>(r.begin(), r.begin() + 2), std::vector<int>(r.begin() + 2, r.end())};
