@@ -121,33 +121,6 @@ std::vector<A> preorderTree(const RoseTree<A>& t) {
   return out;
 }
 
-// f(x, g(r1, g(r2, ... g(rn, z)))) where ri is the fold of the i-th child.
-template <class A, class F, class G, class Bz>
-auto foldTree(F f, G g, Bz z, const RoseTree<A>& t) {
-  using C = std::decay_t<std::invoke_result_t<F&, const A&, Bz>>;
-  struct Frame {
-    const RoseTree<A>* node;
-    std::size_t next;
-    std::vector<C> results;
-  };
-  std::vector<Frame> stack;
-  stack.push_back(Frame{&t, 0, {}});
-  for (;;) {
-    Frame& fr = stack.back();
-    if (fr.next < fr.node->children().size()) {
-      const RoseTree<A>* c = &fr.node->children()[fr.next++];
-      stack.push_back(Frame{c, 0, {}});
-      continue;
-    }
-    Bz acc = z;
-    for (auto it = fr.results.rbegin(); it != fr.results.rend(); ++it) acc = g(std::move(*it), std::move(acc));
-    C r = f(fr.node->label(), std::move(acc));
-    stack.pop_back();
-    if (stack.empty()) return r;
-    stack.back().results.push_back(std::move(r));
-  }
-}
-
 // h(x, [cataTree h of each child]); B is the result type, given explicitly.
 template <class B, class A, class H>
 B cataTree(H h, const RoseTree<A>& t) {
@@ -170,6 +143,21 @@ B cataTree(H h, const RoseTree<A>& t) {
     if (stack.empty()) return r;
     stack.back().results.push_back(std::move(r));
   }
+}
+
+// f(x, g(r1, g(r2, ... g(rn, z)))) where ri is the fold of the i-th child:
+// a catamorphism whose node step combines the children's results from the
+// right.
+template <class A, class F, class G, class Bz>
+auto foldTree(F f, G g, Bz z, const RoseTree<A>& t) {
+  using C = std::decay_t<std::invoke_result_t<F&, const A&, Bz>>;
+  return cataTree<C>(
+      [&](const A& x, std::vector<C> results) {
+        Bz acc = z;
+        for (auto it = results.rbegin(); it != results.rend(); ++it) acc = g(std::move(*it), std::move(acc));
+        return f(x, std::move(acc));
+      },
+      t);
 }
 
 // Unfold: f(seed) gives (label, child seeds).
