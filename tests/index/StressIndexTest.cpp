@@ -2,6 +2,8 @@
 // a very deep and a very wide document, and on a huge attribute value.
 #include <gtest/gtest.h>
 
+#include "support/TreeDepth.hpp"
+
 #include <string>
 #include <vector>
 
@@ -11,17 +13,7 @@
 namespace vorn::index {
 namespace {
 
-std::size_t treeDepth(const xml::Tree& t) {
-  std::size_t best = 0;
-  std::vector<std::pair<const xml::Tree*, std::size_t>> todo{{&t, 1}};
-  while (!todo.empty()) {
-    auto [node, d] = todo.back();
-    todo.pop_back();
-    best = std::max(best, d);
-    for (const xml::Tree& c : node->children()) todo.push_back({&c, d + 1});
-  }
-  return best;
-}
+using testsupport::treeDepth;
 
 TEST(StressIndex, DocumentNestedHundredThousandDeep) {
   const int n = 100000;

@@ -5,6 +5,8 @@
 // overflow or a hang.
 #include <gtest/gtest.h>
 
+#include "support/TreeDepth.hpp"
+
 #include <unistd.h>
 
 #include <cstddef>
@@ -70,18 +72,7 @@ std::string deepDocument(int depth) {
   return d;
 }
 
-// The depth of the deepest element, walked without recursion.
-std::size_t treeDepth(const xml::Tree& t) {
-  std::size_t best = 0;
-  std::vector<std::pair<const xml::Tree*, std::size_t>> todo{{&t, 1}};
-  while (!todo.empty()) {
-    auto [node, d] = todo.back();
-    todo.pop_back();
-    best = std::max(best, d);
-    for (const xml::Tree& c : node->children()) todo.push_back({&c, d + 1});
-  }
-  return best;
-}
+using testsupport::treeDepth;
 
 std::size_t count(const std::string& text, const std::string& piece) {
   std::size_t n = 0;
