@@ -1,38 +1,40 @@
-// The matching engine. Algorithm: a breadth-first simulation of the
-// position automaton. A thread stands on a set of positions at one point of
-// the input; each step every thread tries the element of each of its
-// positions once. A thread's successors take its rank, ordered by the
-// positions they come from (END last) and then by the alternatives of the
-// counted-repetition and sub-expression actions; successors of one thread
-// that each matched the same single element without bookkeeping ("OLD")
-// merge into one thread. The search ends when the head thread stands on END
+// The matching engine. Algorithm: a simulation of the position automaton.
+// A thread stands on a set of positions at one point of the input; every
+// thread tries the element of each of its positions once. A thread's
+// successors take its rank, ordered by the positions they come from (END
+// last) and then by the alternatives of the counted-repetition and
+// sub-expression actions; successors of one thread that each matched the
+// same single element without bookkeeping ("OLD") merge into one thread.
+// Read breadth-first, the search ends when the head thread stands on END
 // alone, and restarts one element later only when every thread has failed
-// (never when the pattern is anchored at the start).
+// (never when the pattern is anchored at the start); findMatch walks the
+// same threads depth-first and finds the same match (see there).
 //
 // Handled: "a|ab" on "ab" gives "ab" (the two alternatives are one merged
 // thread until 'b'); with the two-element element "ab" it gives "a". Not a
 // leftmost-longest or backtracking matcher: "a|ab" with separate
 // alternatives and counted repetition ranks the earlier one first.
 //
-// Besides the plain rules the engine (1) drops everything ranked below the
-// first thread that stands on END alone: that thread is carried along
-// unchanged, so nothing below it can ever become the head; (2) drops a
-// later thread identical to an earlier one of the same step (its future is
-// a lower-ranked copy); (3) replaces by a dead thread a successor that
+// Besides the plain rules the engine (1) looks no further once a thread
+// stands on END alone: nothing ranked below it can become the head; (2)
+// skips a thread equal to one already tried (its future is the same); (3)
+// replaces by a dead thread a successor that
 // comes back, without consuming input, to the state of one of its
 // ancestors since its last progress (a zero-width loop that would otherwise
 // run forever; inside a bounded repetition past its minimum, states that
-// differ only in that counter count as the same); (4) keeps an error of the interval bookkeeping as a marker
-// that ends the run only if the search ever reaches it.
-// Tests: tests/regexp/EngineMatchTest.cpp.
+// differ only in that counter count as the same); (4) keeps an error of the
+// interval bookkeeping as a marker that ends the run only if the search
+// ever reaches it.
+// Tests: tests/regexp/EngineMatchTest.cpp, tests/regexp/StressRegexpTest.cpp.
 #pragma once
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -390,131 +392,179 @@ class Engine {
   std::vector<Thread<E>> s_;
 };
 
+// Identity of a thread as far as its future is concerned: what it will try
+// (positions, counters, sub-expression texts) and where (context and rest).
+// The history of a zero-width path, the match length and the OLD mark are
+// left out: a thread equal in the rest has the same successors.
 template <class E>
-std::size_t threadHash(const Thread<E>& t) {
-  std::size_t h = std::hash<const void*>()(t.restP) ^ (t.restN * 0x9E3779B97F4A7C15ull);
-  for (int p : t.pos) h = h * 31 + static_cast<std::size_t>(p);
-  h ^= t.consumedLen * 1315423911u;
-  for (const Interval& i : *t.c) h = h * 7 + static_cast<std::size_t>(i.kind) * 3 + static_cast<std::size_t>(i.count);
-  h ^= t.m->size() * 2654435761u;
-  return h;
-}
+struct StateHash {
+  std::size_t operator()(const Thread<E>& t) const {
+    std::size_t h = std::hash<const void*>()(t.restP) ^ (t.restN * 0x9E3779B97F4A7C15ull);
+    for (int p : t.pos) h = h * 31 + static_cast<std::size_t>(p);
+    for (const Interval& i : *t.c) h = h * 7 + static_cast<std::size_t>(i.kind) * 3 + static_cast<std::size_t>(i.count);
+    h ^= t.m->size() * 2654435761u;
+    return h;
+  }
+};
+template <class E>
+struct SameState {
+  bool operator()(const Thread<E>& a, const Thread<E>& b) const {
+    return a.pos == b.pos && a.restP == b.restP && a.restN == b.restN && a.ctxP == b.ctxP && a.ctxN == b.ctxN &&
+           a.ctxOlder == b.ctxOlder && sameCounters<E>(a.c, b.c) && sameMap<E>(a.m, b.m);
+  }
+};
 
+// Threads already tried in one search of one input. A thread met again
+// (from a later start, or along another path) is known not to lead to a
+// match: the search would have ended at the first one that does.
 template <class E>
-bool sameThread(const Thread<E>& a, const Thread<E>& b) {
-  return a.pos == b.pos && a.restP == b.restP && a.restN == b.restN && a.ctxP == b.ctxP && a.ctxN == b.ctxN &&
-         a.ctxOlder == b.ctxOlder && a.consumedLen == b.consumedLen && sameCounters<E>(a.c, b.c) &&
-         sameMap<E>(a.m, b.m);
-}
+class TriedStates {
+ public:
+  explicit TriedStates(const E* input) : input_(input) {}
+  bool contains(const Thread<E>& t) const { return set_.find(t) != set_.end(); }
+  void add(Thread<E> t) {
+    t.hist.reset();
+    set_.insert(std::move(t));
+  }
+  // Threads whose rest lies before `from` in the input cannot come back
+  // once every search starts at or after it.
+  void forgetBefore(const E* from) {
+    if (set_.size() < 2 * kept_ + 1024) return;
+    const std::less<const E*> before;
+    for (auto it = set_.begin(); it != set_.end();)
+      it = (!before(it->restP, input_) && before(it->restP, from)) ? set_.erase(it) : std::next(it);
+    kept_ = set_.size();
+  }
+
+ private:
+  const E* input_;
+  std::unordered_set<Thread<E>, StateHash<E>, SameState<E>> set_;
+  std::size_t kept_ = 0;
+};
 
 }  // namespace detail
 
-
-// Runs a compiled expression over the input: the first match by priority,
-// or nothing.
+// Where a match lies in the input searched, for callers that go on with
+// the rest of the same input (a global substitution).
 template <class E>
-std::optional<MatchRecord<E>> execRegexp(const CompiledRegexp<E>& re, const E* data, std::size_t size) {
+struct MatchSpan {
+  FiniteMap<std::string, std::vector<E>> subexps;
+  std::size_t start = 0;                  // input elements before the match
+  std::vector<E> match;
+  std::size_t restOffset = 0;             // the rest: input[restOffset..] ...
+  std::optional<std::vector<E>> ownRest;  // ... unless a user matcher gave another
+};
+
+// The first match by priority, or nothing.
+//
+// The threads of one start form a tree (each thread's successors, in
+// priority order), and the match is the first thread, in depth-first
+// order, that stands on END alone; a failure marker met first ends the run
+// instead. The breadth-first reading of the engine finds the same thread,
+// but walking the tree depth-first lets every thread that was already
+// tried, from this start or an earlier one, be skipped: it led nowhere.
+// That keeps searches such as "(a|aa)*c" over a run of "a"s linear in the
+// text where stepping all starts breadth-first is cubic. Remembering costs
+// more than it saves on the usual searches, which try a few threads per
+// element, so it begins only once a search has tried more threads than a
+// small multiple of its input (skipping is optional: any tried thread may
+// be skipped, none has to be). The walk keeps
+// pending siblings on a heap stack; a frame is dropped before its last
+// child is entered, so a chain of single successors takes constant room.
+template <class E>
+std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data, std::size_t size) {
   using detail::Thread;
-  struct View {
-    const E* p;
-    std::size_t n;
-    const E* data() const { return p; }
-    std::size_t size() const { return n; }
-  } input{data, size};
   const int k = re.intervals->get();
   const NFA<E>& nfa = re.nfa->get();
   const int endPos = re.endPos->get();
   const OrdList& first = re.firstPos->get();
   detail::Engine<E> engine(nfa, endPos, k);
+  detail::TriedStates<E> tried(data);
 
   const auto startCounters = std::make_shared<const Counters>(static_cast<std::size_t>(k) + 1, Interval::nill());
   const auto startMap = std::make_shared<const SubMap<E>>();
-  std::size_t start = 0;
-  auto startThread = [&] {
-    Thread<E> t;
-    t.pos = first;
-    t.ctxP = input.data();
-    t.ctxN = start;
-    t.restP = input.data() + start;
-    t.restN = input.size() - start;
-    t.c = startCounters;
-    t.m = startMap;
-    return t;
+  std::vector<std::vector<Thread<E>>> frames;  // frames[0..depth): pending siblings
+  std::vector<std::size_t> cursor;             // the next sibling of each frame
+  std::size_t depth = 0;
+  std::size_t expanded = 0;
+  const std::size_t rememberFrom = 4 * size + 256;
+  frames.reserve(16);
+  cursor.reserve(16);
+  auto push = [&]() -> std::vector<Thread<E>>& {
+    if (frames.size() == depth) {
+      frames.emplace_back().reserve(4);
+      cursor.push_back(0);
+    }
+    frames[depth].clear();
+    cursor[depth] = 0;
+    return frames[depth++];
   };
-  std::vector<Thread<E>> threads{startThread()};
-  std::vector<Thread<E>> next;
-  std::unordered_multimap<std::size_t, std::size_t> seen;
-  std::vector<std::size_t> hashes;  // hash of next[j], for kept threads
-  constexpr std::size_t kLinear = 24;
-  while (true) {
-    const Thread<E>& head = threads.front();
-    if (head.error) throw FatalError(*head.error);
-    if (head.pos.size() == 1 && head.pos[0] == endPos) break;
-    next.clear();
-    seen.clear();
-    bool stop = false;
-    for (const Thread<E>& t : threads) {
-      if (t.error) {
-        next.push_back(t);
-        break;
+  for (std::size_t start = 0;; ++start) {
+    Thread<E> s;
+    s.pos = first;
+    s.ctxP = data;
+    s.ctxN = start;
+    s.restP = data + start;
+    s.restN = size - start;
+    s.c = startCounters;
+    s.m = startMap;
+    push().push_back(std::move(s));
+    while (depth > 0) {
+      std::size_t& i = cursor[depth - 1];
+      if (i == frames[depth - 1].size()) {
+        --depth;
+        continue;
       }
-      const std::size_t from = next.size();
-      engine.threadSuccessors(t, next);
-      // Keep the first of identical threads; stop below the first thread on
-      // END alone and at a failure marker.
-      std::size_t w = from;
-      for (std::size_t i = from; i < next.size(); ++i) {
-        Thread<E>& x = next[i];
-        if (!x.error) {
-          const std::size_t h = detail::threadHash(x);
-          bool dup = false;
-          if (w <= kLinear) {
-            // Short lists: a scan beats building a hash index.
-            for (std::size_t j = 0; j < w && !dup; ++j)
-              dup = hashes[j] == h && detail::sameThread(next[j], x);
-          } else {
-            if (seen.empty())
-              for (std::size_t j = 0; j < w; ++j) seen.emplace(hashes[j], j);
-            auto range = seen.equal_range(h);
-            for (auto it = range.first; it != range.second && !dup; ++it)
-              dup = detail::sameThread(next[it->second], x);
-            if (!dup) seen.emplace(h, w);
-          }
-          if (dup) continue;
-          if (hashes.size() <= w) hashes.resize(w + 1);
-          hashes[w] = h;
-        }
-        if (w != i) next[w] = std::move(x);
-        const Thread<E>& y = next[w++];
-        if (y.error || (y.pos.size() == 1 && y.pos[0] == endPos)) {
-          stop = true;
-          break;
-        }
+      Thread<E> t = std::move(frames[depth - 1][i++]);
+      if (t.error) throw FatalError(*t.error);
+      if (t.pos.size() == 1 && t.pos[0] == endPos) {
+        MatchSpan<E> span;
+        for (const auto& [name, txt] : *t.m) span.subexps.emplace_back(name, std::vector<E>(txt.p, txt.p + txt.n));
+        span.start = start;
+        // The match: the first consumedLen context elements, nearest first.
+        span.match.reserve(t.consumedLen);
+        std::size_t need = t.consumedLen;
+        ConsumedChunk<E> headChunk{t.ctxP, t.ctxN, t.ctxOlder};
+        for (const ConsumedChunk<E>* ch = &headChunk; ch && need; ch = ch->older)
+          for (std::size_t j = ch->n; j-- > 0 && need; --need) span.match.push_back(ch->p[j]);
+        std::reverse(span.match.begin(), span.match.end());
+        const std::less<const E*> before;
+        if (!before(t.restP, data) && t.restP + t.restN == data + size)
+          span.restOffset = static_cast<std::size_t>(t.restP - data);
+        else
+          span.ownRest.emplace(t.restP, t.restP + t.restN);
+        return span;
       }
-      next.resize(w);
-      if (stop) break;
+      const bool remember = expanded >= rememberFrom;
+      if (remember && tried.contains(t)) continue;
+      ++expanded;
+      if (i == frames[depth - 1].size()) --depth;  // the children take this frame's place
+      std::vector<Thread<E>>& children = push();
+      engine.threadSuccessors(t, children);
+      if (children.empty())
+        --depth;
+      else if (remember)
+        tried.add(std::move(t));
     }
-    if (!next.empty()) {
-      std::swap(threads, next);
-      continue;
-    }
-    if (re.anchored->get() || start == input.size()) return std::nullopt;
-    ++start;
-    threads.clear();
-    threads.push_back(startThread());
+    if (re.anchored->get() || start == size) return std::nullopt;
+    if (expanded >= rememberFrom) tried.forgetBefore(data + start + 1);
   }
-  const Thread<E>& t = threads.front();
+}
+
+// Runs a compiled expression over the input: the first match by priority,
+// or nothing.
+template <class E>
+std::optional<MatchRecord<E>> execRegexp(const CompiledRegexp<E>& re, const E* data, std::size_t size) {
+  std::optional<MatchSpan<E>> span = findMatch(re, data, size);
+  if (!span) return std::nullopt;
   MatchRecord<E> rec;
-  for (const auto& [name, txt] : *t.m) rec.subexps.emplace_back(name, std::vector<E>(txt.p, txt.p + txt.n));
-  rec.before.assign(input.data(), input.data() + start);
-  // The match: the first consumedLen context elements, nearest first.
-  rec.match.reserve(t.consumedLen);
-  std::size_t need = t.consumedLen;
-  ConsumedChunk<E> headChunk{t.ctxP, t.ctxN, t.ctxOlder};
-  for (const ConsumedChunk<E>* ch = &headChunk; ch && need; ch = ch->older)
-    for (std::size_t i = ch->n; i-- > 0 && need; --need) rec.match.push_back(ch->p[i]);
-  std::reverse(rec.match.begin(), rec.match.end());
-  rec.after.assign(t.restP, t.restP + t.restN);
+  rec.subexps = std::move(span->subexps);
+  rec.before.assign(data, data + span->start);
+  rec.match = std::move(span->match);
+  if (span->ownRest)
+    rec.after = std::move(*span->ownRest);
+  else
+    rec.after.assign(data + span->restOffset, data + size);
   return rec;
 }
 

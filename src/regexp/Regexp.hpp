@@ -222,32 +222,80 @@ MatchResult<E> searchBasicP(std::string_view expression, const std::vector<UserM
   return MatchResult<E>::just(std::move(*rec));
 }
 
-// Substitution passes over element lists, run as a loop: each further pass
-// searches the input after the previous (non-empty) match.
+namespace detail {
+
+// The substitution passes over one input: the first match (every match
+// with Global_Match) is replaced by `expand` of it, each further pass
+// searching the rest after the previous non-empty match as an input of its
+// own. `emit` takes the untouched stretches; false (nothing emitted) when
+// the first search finds nothing. Passes go on in place in the
+// input rather than in a copy of its rest, so a global substitution costs
+// its searches and no more; the text before and after a match is copied
+// out only for a template that names it.
+template <class E, class Emit, class Expand>
+bool substitute(const CompiledRegexp<E>& re, std::string_view templ, bool global, const E* data, std::size_t size,
+                Emit&& emit, Expand&& expand) {
+  const bool namesContext =
+      templ.find("m_before_") != std::string_view::npos || templ.find("m_after_") != std::string_view::npos;
+  std::vector<E> own;  // a rest that a user matcher gave in place of the input's
+  for (bool first = true;; first = false) {
+    std::optional<MatchSpan<E>> s = findMatch(re, data, size);
+    if (!s) {
+      if (first) return false;
+      emit(data, size);
+      return true;
+    }
+    emit(data, s->start);
+    const bool empty = s->match.empty();
+    MatchRecord<E> rec;
+    rec.subexps = std::move(s->subexps);
+    rec.match = std::move(s->match);
+    if (namesContext) {
+      rec.before.assign(data, data + s->start);
+      if (s->ownRest)
+        rec.after = *s->ownRest;
+      else
+        rec.after.assign(data + s->restOffset, data + size);
+    }
+    expand(MatchResult<E>::just(std::move(rec)));
+    if (s->ownRest) {
+      own = std::move(*s->ownRest);
+      data = own.data();
+      size = own.size();
+    } else {
+      data += s->restOffset;
+      size -= s->restOffset;
+    }
+    if (!global || empty) {
+      emit(data, size);
+      return true;
+    }
+  }
+}
+
+inline bool hasGlobal(const std::vector<MatcherFlag>& flags) {
+  for (MatcherFlag f : flags)
+    if (f == MatcherFlag::Global_Match) return true;
+  return false;
+}
+
+}  // namespace detail
+
 template <class E>
 std::vector<E> substExtP(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,
                          const std::vector<UserMatcher<E>>& matchers, const std::vector<Assertion<E>>& assertions,
                          const std::vector<E>& input) {
-  bool global = false;
-  for (MatcherFlag f : flags) global = global || f == MatcherFlag::Global_Match;
+  auto c = compileRegexpP<E>(expression, {}, matchers, assertions);
+  if (!c) return input;
   std::vector<E> out;
-  std::vector<E> x = input;
-  while (true) {
-    MatchResult<E> r = searchExtP<E>(expression, matchers, assertions, x);
-    if (!matchedAny(r)) {
-      out.insert(out.end(), x.begin(), x.end());
-      return out;
-    }
-    const MatchRecord<E>& m = r.record();
-    out.insert(out.end(), m.before.begin(), m.before.end());
-    auto rep = expandP<E>(templ, r);
-    out.insert(out.end(), rep.begin(), rep.end());
-    if (!global || m.match.empty()) {
-      out.insert(out.end(), m.after.begin(), m.after.end());
-      return out;
-    }
-    x = m.after;
-  }
+  const bool replaced = detail::substitute<E>(
+      *c, templ, detail::hasGlobal(flags), input.data(), input.size(),
+      [&](const E* p, std::size_t n) { out.insert(out.end(), p, p + n); },
+      [&](const MatchResult<E>& r) {
+        auto rep = expandP<E>(templ, r);
+        out.insert(out.end(), rep.begin(), rep.end());
+      });
+  return replaced ? out : input;
 }
 template <class E>
 std::vector<E> substP(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,

@@ -38,12 +38,6 @@ MatchResultS run(const std::optional<CompiledRegexp<char32_t>>& c, std::string_v
   return MatchResultS::just(std::move(*rec));
 }
 
-bool hasGlobal(const std::vector<MatcherFlag>& flags) {
-  for (MatcherFlag f : flags)
-    if (f == MatcherFlag::Global_Match) return true;
-  return false;
-}
-
 }  // namespace
 
 MatchResultS searchS(std::string_view expression, const std::vector<MatcherFlag>& flags, std::string_view input) {
@@ -60,17 +54,24 @@ MatchResultS searchExtS(std::string_view expression, const std::vector<MatcherFl
 std::string substExtS(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,
                       const std::vector<UserMatcher<char32_t>>& matchers,
                       const std::vector<Assertion<char32_t>>& assertions, std::string_view input) {
-  const bool global = hasGlobal(flags);
+  std::optional<CompiledRegexp<char32_t>> own;
+  const std::optional<CompiledRegexp<char32_t>>* c = &own;
+  if (matchers.empty() && assertions.empty())
+    c = &cachedCompile(expression, flags);
+  else
+    own = compileRegexpS(expression, flags, matchers, assertions);
+  if (!*c) return std::string(input);
+  const std::u32string in = text::decode(input);
   std::string out;
-  std::string x(input);
-  while (true) {
-    const MatchResultS r = searchExtS(expression, flags, matchers, assertions, x);
-    if (!matchedAny(r)) return out + x;
-    out += beforeMatch(r);
-    out += expandS(templ, r);
-    if (!global || r.record().match.empty()) return out + afterMatch(r);
-    x = afterMatch(r);
-  }
+  out.reserve(input.size());
+  // Without a match the text comes back byte for byte.
+  const bool replaced = detail::substitute<char32_t>(
+      **c, templ, detail::hasGlobal(flags), in.data(), in.size(),
+      [&](const char32_t* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) text::appendUtf8(out, p[i]);
+      },
+      [&](const MatchResultS& r) { out += expandS(templ, r); });
+  return replaced ? out : std::string(input);
 }
 
 std::string substS(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,

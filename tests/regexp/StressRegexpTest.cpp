@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/FatalError.hpp"
+#include "regexp/CompileREP.hpp"
 #include "regexp/Regexp.hpp"
 
 namespace vorn::regexp {
@@ -26,6 +28,10 @@ TEST(StressRegexp, ExponentialPatternsFinish) {
       {"(a*)*a", as, true},
       {"^(a?){40}a{40}$", std::string(40, 'a'), true},
       {"(.*,){12}x", std::string(200, ','), false},
+      // Every start position re-explores the same alternation paths.
+      {"(a|aa)*c", std::string(4000, 'a'), false},
+      {"(a|aa)*c", std::string(4000, 'a') + "c", true},
+      {"(a|aa|aaa)*(b|bb)*c", std::string(2000, 'a') + std::string(2000, 'b'), false},
   };
   for (const HardCase& c : cases) {
     SCOPED_TRACE(c.pattern);
@@ -39,9 +45,19 @@ TEST(StressRegexp, ExponentialPatternsFinish) {
   }
 }
 
+TEST(StressRegexp, MatchOfTheLongAlternationKeepsItsParts) {
+  const std::string text = "b" + std::string(3000, 'a') + "c";
+  const MatchResultS r = searchS(" x@(a|aa)*c", {}, text);
+  EXPECT_EQ(beforeMatch(r), "b");
+  EXPECT_EQ(wholeMatch(r), text.substr(1));
+  EXPECT_EQ(subexpMatch(r, "x"), "a");
+}
+
 TEST(StressRegexp, LongTextAndGlobalSubstitution) {
-  const std::string text(2000, 'x');
-  EXPECT_EQ(substS("x", "y", {MatcherFlag::Global_Match}, text), std::string(2000, 'y'));
+  const std::string text(200000, 'x');
+  EXPECT_EQ(substS("x", "y", {MatcherFlag::Global_Match}, text), std::string(200000, 'y'));
+  const std::vector<int> elements(100000, 1);
+  EXPECT_EQ(substP<int>("<1>", "<2>", {MatcherFlag::Global_Match}, elements), std::vector<int>(100000, 2));
   const MatchResultS r = searchS("x*$", {}, text);
   EXPECT_EQ(wholeMatch(r).size(), text.size());
 }
