@@ -1,6 +1,7 @@
 // Compile and search speed of the regular-expression library: a lexer's
 // token pattern and a match condition, over texts of 10 to 10,000
-// characters.
+// characters; and the cost of a search whose threads meet again and again,
+// and of a global substitution, as the text grows (both should be linear).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -70,5 +71,22 @@ void BM_SearchWholeTextCondition(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_SearchWholeTextCondition)->RangeMultiplier(10)->Range(10, 10000);
+
+// "(a|aa)*c" over a run of "a"s without a "c": from every start the two
+// alternatives reach each later position along many paths.
+void BM_SearchAlternationRun(benchmark::State& state) {
+  const std::string text(static_cast<std::size_t>(state.range(0)), 'a');
+  for (auto _ : state) benchmark::DoNotOptimize(searchS("(a|aa)*c", {}, text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SearchAlternationRun)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond);
+
+// Every word of the filler replaced, one match after another.
+void BM_GlobalSubstitution(benchmark::State& state) {
+  const std::string text = filler(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(substS("[a-z]+", "<${m}>", {MatcherFlag::Global_Match}, text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_GlobalSubstitution)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -471,8 +471,10 @@ struct MatchSpan {
 // be skipped, none has to be). The walk keeps
 // pending siblings on a heap stack; a frame is dropped before its last
 // child is entered, so a chain of single successors takes constant room.
+// `rememberFrom` overrides when remembering begins (tests compare runs).
 template <class E>
-std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data, std::size_t size) {
+std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data, std::size_t size,
+                                      std::optional<std::size_t> rememberFrom = std::nullopt) {
   using detail::Thread;
   const int k = re.intervals->get();
   const NFA<E>& nfa = re.nfa->get();
@@ -487,7 +489,7 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
   std::vector<std::size_t> cursor;             // the next sibling of each frame
   std::size_t depth = 0;
   std::size_t expanded = 0;
-  const std::size_t rememberFrom = 4 * size + 256;
+  const std::size_t remembering = rememberFrom ? *rememberFrom : 4 * size + 256;
   frames.reserve(16);
   cursor.reserve(16);
   auto push = [&]() -> std::vector<Thread<E>>& {
@@ -535,7 +537,7 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
           span.ownRest.emplace(t.restP, t.restP + t.restN);
         return span;
       }
-      const bool remember = expanded >= rememberFrom;
+      const bool remember = expanded >= remembering;
       if (remember && tried.contains(t)) continue;
       ++expanded;
       if (i == frames[depth - 1].size()) --depth;  // the children take this frame's place
@@ -547,7 +549,7 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
         tried.add(std::move(t));
     }
     if (re.anchored->get() || start == size) return std::nullopt;
-    if (expanded >= rememberFrom) tried.forgetBefore(data + start + 1);
+    if (expanded >= remembering) tried.forgetBefore(data + start + 1);
   }
 }
 
