@@ -402,7 +402,9 @@ struct StateHash {
     std::size_t h = std::hash<const void*>()(t.restP) ^ (t.restN * 0x9E3779B97F4A7C15ull);
     for (int p : t.pos) h = h * 31 + static_cast<std::size_t>(p);
     for (const Interval& i : *t.c) h = h * 7 + static_cast<std::size_t>(i.kind) * 3 + static_cast<std::size_t>(i.count);
-    h ^= t.m->size() * 2654435761u;
+    // Threads apart only in what a sub-expression took (a back reference
+    // ahead) mostly differ in its length.
+    for (const auto& kv : *t.m) h = h * 131 + kv.second.n * 2 + (kv.second.open ? 1 : 0);
     return h;
   }
 };

@@ -94,6 +94,36 @@ std::string show(const CompiledRegexp<char32_t>& re, const std::u32string& in, s
   }
 }
 
+// Threads that differ only in the count of a bounded repetition are not
+// the same thread: neither may be skipped for the other.
+TEST(EngineWalk, CountsKeepThreadsApart) {
+  const std::size_t never = std::numeric_limits<std::size_t>::max();
+  struct Case {
+    const char* pattern;
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"^(a|aa){1,2}b", "aaab", "0|aaab|4"},
+      {"^(a|aa){1,3}b", "aaaaab", "0|aaaaab|6"},
+      {"(a|aa){2,3}b", "aaaaaab", "0|aaaaaab|7"},
+      {"^(a|aa){0,2}b", "aaab", "0|aaab|4"},
+      // A count that reaches its bound resets the repetition, which a lower
+      // count does not: a higher count is no weaker, and here it leads to
+      // the bookkeeping failure that ends the run.
+      {" x@((c{0,1}?){0,}[ab]+?[ab]{0,1}?|( x@(c{0}.*?)|\\b. y@(\\bb*?){1,3}){1,1}?)b+? x@(.*a+?|.?.)*",
+       "c\na\nc\n \ncb\nccbbb\n bacbc", "FAIL NILL in IntEnd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const auto re = compileRegexpS(c.pattern, {}, {}, {});
+    ASSERT_TRUE(re);
+    const std::u32string in = text::decode(c.text);
+    EXPECT_EQ(show(*re, in, 0), c.expected);
+    EXPECT_EQ(show(*re, in, never), c.expected);
+  }
+}
+
 TEST(EngineWalk, RememberingTriedThreadsChangesNoResult) {
   PatternGen gen(20261212);
   const std::size_t never = std::numeric_limits<std::size_t>::max();
