@@ -18,22 +18,25 @@
 // Besides the plain rules the engine (1) looks no further once a thread
 // stands on END alone: nothing ranked below it can become the head; (2)
 // skips a thread equal to one already tried (its future is the same); (3)
-// replaces by a dead thread a successor that
-// comes back, without consuming input, to the state of one of its
-// ancestors since its last progress (a zero-width loop that would otherwise
-// run forever; inside a bounded repetition past its minimum, states that
-// differ only in that counter count as the same); (4) keeps an error of the
-// interval bookkeeping as a marker that ends the run only if the search
-// ever reaches it.
-// Tests: tests/regexp/EngineMatchTest.cpp, tests/regexp/StressRegexpTest.cpp.
+// replaces by a dead thread a successor that comes back, without
+// consuming input, to the state of one of its ancestors since its last
+// progress (a zero-width loop that would otherwise run forever; inside a
+// bounded repetition past its minimum, states that differ only in that
+// counter count as the same); (4) keeps an error of the interval
+// bookkeeping as a marker that ends the run only if the search ever
+// reaches it.
+// Tests: tests/regexp/EngineMatchTest.cpp, tests/regexp/EngineWalkTest.cpp,
+// tests/regexp/StressRegexpTest.cpp.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -398,13 +401,14 @@ class Engine {
 // left out: a thread equal in the rest has the same successors.
 template <class E>
 struct StateHash {
+  static std::size_t mix(std::size_t h, std::size_t v) { return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2)); }
   std::size_t operator()(const Thread<E>& t) const {
-    std::size_t h = std::hash<const void*>()(t.restP) ^ (t.restN * 0x9E3779B97F4A7C15ull);
-    for (int p : t.pos) h = h * 31 + static_cast<std::size_t>(p);
-    for (const Interval& i : *t.c) h = h * 7 + static_cast<std::size_t>(i.kind) * 3 + static_cast<std::size_t>(i.count);
+    std::size_t h = mix(std::hash<const void*>()(t.restP), t.restN);
+    for (int p : t.pos) h = mix(h, static_cast<std::size_t>(p));
+    for (const Interval& i : *t.c) h = mix(h, static_cast<std::size_t>(i.count) * 4 + static_cast<std::size_t>(i.kind));
     // Threads apart only in what a sub-expression took (a back reference
     // ahead) mostly differ in its length.
-    for (const auto& kv : *t.m) h = h * 131 + kv.second.n * 2 + (kv.second.open ? 1 : 0);
+    for (const auto& kv : *t.m) h = mix(h, kv.second.n * 2 + (kv.second.open ? 1 : 0));
     return h;
   }
 };
@@ -419,28 +423,135 @@ struct SameState {
 // Threads already tried in one search of one input. A thread met again
 // (from a later start, or along another path) is known not to lead to a
 // match: the search would have ended at the first one that does.
+//
+// Most threads stand in the input itself (their context is all of it
+// before their rest), and a search may try millions of them, so these are
+// kept as four numbers: their positions, counters and sub-expression texts
+// each numbered by content, and where their rest starts. Threads that a
+// user matcher moved elsewhere are kept whole.
 template <class E>
 class TriedStates {
  public:
-  explicit TriedStates(const E* input) : input_(input) {}
-  bool contains(const Thread<E>& t) const { return set_.find(t) != set_.end(); }
+  TriedStates(const E* input, std::size_t size) : input_(input), end_(input + size) {}
+
+  bool contains(const Thread<E>& t) {
+    if (!inInput(t)) return others_.find(t) != others_.end();
+    Key k;
+    return known(t, k) && keys_.count(k) != 0;
+  }
   void add(Thread<E> t) {
-    t.hist.reset();
-    set_.insert(std::move(t));
+    if (!inInput(t)) {
+      t.hist.reset();
+      others_.insert(std::move(t));
+      return;
+    }
+    keys_.insert(Key{number(positions_, t.pos), number(counters_, *t.c), texts(t), offset(t)});
+  }
+  void clear() {
+    keys_.clear();
+    others_.clear();
+    positions_.clear();
+    counters_.clear();
+    texts_.clear();
+    kept_ = 0;
   }
   // Threads whose rest lies before `from` in the input cannot come back
   // once every search starts at or after it.
   void forgetBefore(const E* from) {
-    if (set_.size() < 2 * kept_ + 1024) return;
+    if (keys_.size() + others_.size() < 2 * kept_ + 1024) return;
+    const std::size_t cut = static_cast<std::size_t>(from - input_);
+    for (auto it = keys_.begin(); it != keys_.end();) it = it->rest < cut ? keys_.erase(it) : std::next(it);
     const std::less<const E*> before;
-    for (auto it = set_.begin(); it != set_.end();)
-      it = (!before(it->restP, input_) && before(it->restP, from)) ? set_.erase(it) : std::next(it);
-    kept_ = set_.size();
+    for (auto it = others_.begin(); it != others_.end();)
+      it = (!before(it->restP, input_) && before(it->restP, from)) ? others_.erase(it) : std::next(it);
+    kept_ = keys_.size() + others_.size();
   }
 
  private:
+  struct Key {
+    std::uint32_t pos, counters, texts;
+    std::size_t rest;
+    bool operator==(const Key& o) const {
+      return pos == o.pos && counters == o.counters && texts == o.texts && rest == o.rest;
+    }
+  };
+  // A full avalanche: numbers and offsets are small and close together.
+  static std::size_t spread(std::size_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+  }
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return spread(k.rest * 0x9E3779B97F4A7C15ull ^ (static_cast<std::size_t>(k.pos) << 42) ^
+                    (static_cast<std::size_t>(k.counters) << 21) ^ k.texts);
+    }
+  };
+  struct SeqHash {
+    static std::size_t mix(std::size_t h, std::size_t v) {
+      return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+    }
+    std::size_t operator()(const OrdList& v) const {
+      std::size_t h = v.size();
+      for (int p : v) h = mix(h, static_cast<std::size_t>(p));
+      return spread(h);
+    }
+    std::size_t operator()(const Counters& c) const {
+      std::size_t h = c.size();
+      for (const Interval& i : c) h = mix(h, static_cast<std::size_t>(i.count) * 4 + static_cast<std::size_t>(i.kind));
+      return spread(h);
+    }
+    // Texts apart only in what a sub-expression took mostly differ in its
+    // length.
+    std::size_t operator()(const SubMap<E>& m) const {
+      std::size_t h = m.size();
+      for (const auto& kv : m) h = mix(h, kv.second.n * 2 + (kv.second.open ? 1 : 0));
+      return spread(h);
+    }
+  };
+  template <class T>
+  using Numbers = std::unordered_map<T, std::uint32_t, SeqHash>;
+
+  bool inInput(const Thread<E>& t) const {
+    return t.ctxOlder == nullptr && t.ctxP == input_ && t.ctxP + t.ctxN == t.restP && t.restP + t.restN == end_;
+  }
+  std::size_t offset(const Thread<E>& t) const { return static_cast<std::size_t>(t.restP - input_); }
+  template <class T>
+  static std::uint32_t number(Numbers<T>& numbers, const T& value) {
+    return numbers.emplace(value, static_cast<std::uint32_t>(numbers.size())).first->second;
+  }
+  template <class T>
+  static bool numbered(const Numbers<T>& numbers, const T& value, std::uint32_t& out) {
+    auto it = numbers.find(value);
+    if (it == numbers.end()) return false;
+    out = it->second;
+    return true;
+  }
+  // The texts' number; 0 for none (the texts point into the input or into
+  // the engine's arena, both alive for the whole search).
+  std::uint32_t texts(const Thread<E>& t) { return t.m->empty() ? 0 : 1 + number(texts_, *t.m); }
+  // The key of t if every part of it has a number already.
+  bool known(const Thread<E>& t, Key& k) const {
+    k.rest = offset(t);
+    if (!numbered(positions_, t.pos, k.pos) || !numbered(counters_, *t.c, k.counters)) return false;
+    if (t.m->empty()) {
+      k.texts = 0;
+      return true;
+    }
+    if (!numbered(texts_, *t.m, k.texts)) return false;
+    ++k.texts;
+    return true;
+  }
+
   const E* input_;
-  std::unordered_set<Thread<E>, StateHash<E>, SameState<E>> set_;
+  const E* end_;
+  std::unordered_set<Key, KeyHash> keys_;
+  Numbers<OrdList> positions_;
+  Numbers<Counters> counters_;
+  Numbers<SubMap<E>> texts_;
+  std::unordered_set<Thread<E>, StateHash<E>, SameState<E>> others_;
   std::size_t kept_ = 0;
 };
 
@@ -469,11 +580,14 @@ struct MatchSpan {
 // text where stepping all starts breadth-first is cubic. Remembering costs
 // more than it saves on the usual searches, which try a few threads per
 // element, so it begins only once a search has tried more threads than a
-// small multiple of its input (skipping is optional: any tried thread may
-// be skipped, none has to be). The walk keeps
-// pending siblings on a heap stack; a frame is dropped before its last
-// child is entered, so a chain of single successors takes constant room.
-// `rememberFrom` overrides when remembering begins (tests compare runs).
+// small multiple of its input; and where threads seldom meet again (a
+// named sub-expression makes every start's threads its own) it stops, to
+// try again once the search has done as much work again. Skipping is
+// optional: any tried thread may be skipped, none has to be.
+// `rememberFrom` makes a search remember from that many threads on and
+// never stop (tests compare runs). The walk keeps pending siblings on a
+// heap stack; a frame is dropped before its last child is entered, so a
+// chain of single successors takes constant room.
 template <class E>
 std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data, std::size_t size,
                                       std::optional<std::size_t> rememberFrom = std::nullopt) {
@@ -483,7 +597,7 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
   const int endPos = re.endPos->get();
   const OrdList& first = re.firstPos->get();
   detail::Engine<E> engine(nfa, endPos, k);
-  detail::TriedStates<E> tried(data);
+  detail::TriedStates<E> tried(data, size);
 
   const auto startCounters = std::make_shared<const Counters>(static_cast<std::size_t>(k) + 1, Interval::nill());
   const auto startMap = std::make_shared<const SubMap<E>>();
@@ -491,7 +605,9 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
   std::vector<std::size_t> cursor;             // the next sibling of each frame
   std::size_t depth = 0;
   std::size_t expanded = 0;
-  const std::size_t remembering = rememberFrom ? *rememberFrom : 4 * size + 256;
+  std::size_t rememberAt = rememberFrom ? *rememberFrom : 4 * size + 256;
+  bool remembering = false;
+  std::size_t added = 0, skipped = 0, checkAt = 0;  // while remembering
   frames.reserve(16);
   cursor.reserve(16);
   auto push = [&]() -> std::vector<Thread<E>>& {
@@ -539,19 +655,36 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
           span.ownRest.emplace(t.restP, t.restP + t.restN);
         return span;
       }
-      const bool remember = expanded >= remembering;
-      if (remember && tried.contains(t)) continue;
+      if (!remembering && expanded >= rememberAt) {
+        remembering = true;
+        added = skipped = 0;
+        checkAt = size + 1024;
+      }
+      if (remembering && tried.contains(t)) {
+        ++skipped;
+        continue;
+      }
       ++expanded;
       if (i == frames[depth - 1].size()) --depth;  // the children take this frame's place
       std::vector<Thread<E>>& children = push();
       engine.threadSuccessors(t, children);
-      if (children.empty())
+      if (children.empty()) {
         --depth;
-      else if (remember)
+      } else if (remembering) {
         tried.add(std::move(t));
+        if (++added == checkAt) {
+          if (skipped * 8 < added && !rememberFrom) {
+            remembering = false;
+            tried.clear();
+            rememberAt = 2 * expanded;
+          } else {
+            checkAt *= 2;
+          }
+        }
+      }
     }
     if (re.anchored->get() || start == size) return std::nullopt;
-    if (expanded >= remembering) tried.forgetBefore(data + start + 1);
+    if (remembering) tried.forgetBefore(data + start + 1);
   }
 }
 

@@ -32,6 +32,9 @@ TEST(StressRegexp, ExponentialPatternsFinish) {
       {"(a|aa)*c", std::string(4000, 'a'), false},
       {"(a|aa)*c", std::string(4000, 'a') + "c", true},
       {"(a|aa|aaa)*(b|bb)*c", std::string(2000, 'a') + std::string(2000, 'b'), false},
+      // A named sub-expression makes the threads of every start their own.
+      {" x@(.*)c", std::string(1000, 'a'), false},
+      {" x@(a*)${x}b", std::string(600, 'a'), false},
       // Counts of bounded repetitions multiply the threads.
       {"(a{0,10}){0,10}b", std::string(300, 'a'), false},
       {"(a{2,5}|b){3,40}c", std::string(300, 'a'), false},
