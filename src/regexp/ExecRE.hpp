@@ -597,7 +597,7 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
   const int endPos = re.endPos->get();
   const OrdList& first = re.firstPos->get();
   detail::Engine<E> engine(nfa, endPos, k);
-  detail::TriedStates<E> tried(data, size);
+  std::optional<detail::TriedStates<E>> tried;  // made when first needed
 
   const auto startCounters = std::make_shared<const Counters>(static_cast<std::size_t>(k) + 1, Interval::nill());
   const auto startMap = std::make_shared<const SubMap<E>>();
@@ -612,7 +612,7 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
   cursor.reserve(16);
   auto push = [&]() -> std::vector<Thread<E>>& {
     if (frames.size() == depth) {
-      frames.emplace_back().reserve(4);
+      frames.emplace_back();
       cursor.push_back(0);
     }
     frames[depth].clear();
@@ -656,11 +656,12 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
         return span;
       }
       if (!remembering && expanded >= rememberAt) {
+        if (!tried) tried.emplace(data, size);
         remembering = true;
         added = skipped = 0;
         checkAt = size + 1024;
       }
-      if (remembering && tried.contains(t)) {
+      if (remembering && tried->contains(t)) {
         ++skipped;
         continue;
       }
@@ -671,11 +672,11 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
       if (children.empty()) {
         --depth;
       } else if (remembering) {
-        tried.add(std::move(t));
+        tried->add(std::move(t));
         if (++added == checkAt) {
           if (skipped * 8 < added && !rememberFrom) {
             remembering = false;
-            tried.clear();
+            tried->clear();
             rememberAt = 2 * expanded;
           } else {
             checkAt *= 2;
@@ -684,7 +685,7 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
       }
     }
     if (re.anchored->get() || start == size) return std::nullopt;
-    if (remembering) tried.forgetBefore(data + start + 1);
+    if (remembering) tried->forgetBefore(data + start + 1);
   }
 }
 
