@@ -205,13 +205,30 @@ bool sameCounters(const std::shared_ptr<const Counters>& a, const std::shared_pt
 template <class E>
 class Engine {
  public:
-  Engine(const NFA<E>& nfa, int endPos, int k) : nfa_(nfa), end_(endPos), mins_(static_cast<std::size_t>(k) + 1, -1) {
+  Engine(const NFA<E>& nfa, int endPos, int k)
+      : nfa_(nfa), end_(endPos), mins_(static_cast<std::size_t>(k) + 1, -1),
+        resetFirst_(static_cast<std::size_t>(nfa.size()) + 1) {
     // The minimum of every bounded counted repetition, for the loop test.
     for (int p = 1; p <= nfa.size(); ++p)
       for (const IntervalAction& a : nfa.at(p).ints) {
         if (const auto* e = std::get_if<IntEnd>(&a)) mins_[static_cast<std::size_t>(e->label)] = e->min;
         if (const auto* e = std::get_if<NGIntEnd>(&a)) mins_[static_cast<std::size_t>(e->label)] = e->min;
       }
+    // The counters a position resets before anything can see them: a Reset
+    // in the run of Reset and IntStart actions its list begins with (those
+    // change a counter without offering alternatives; after a Reset the
+    // counter's value no longer depends on what it was).
+    for (int p = 1; p <= nfa.size(); ++p) {
+      std::vector<long long>& reset = resetFirst_[static_cast<std::size_t>(p)];
+      for (const IntervalAction& a : nfa.at(p).ints) {
+        if (const auto* r = std::get_if<Reset>(&a))
+          reset.push_back(r->label);
+        else if (!std::holds_alternative<IntStart>(a))
+          break;
+      }
+      std::sort(reset.begin(), reset.end());
+      reset.erase(std::unique(reset.begin(), reset.end()), reset.end());
+    }
   }
 
   // Successors of thread t, in priority order (may end in an error marker).
@@ -241,6 +258,26 @@ class Engine {
   }
 
   TextArena<E>& arena() { return arena_; }
+
+  // The labels whose counters do not matter to a thread standing on
+  // `pos`: every position there except END resets them first.
+  void unusedCounters(const OrdList& pos, std::vector<long long>& out) const {
+    out.clear();
+    bool first = true;
+    for (int p : pos) {
+      if (p == end_) continue;
+      const std::vector<long long>& r = resetFirst_[static_cast<std::size_t>(p)];
+      if (first) {
+        out = r;
+        first = false;
+      } else {
+        out.erase(std::remove_if(out.begin(), out.end(),
+                                 [&](long long l) { return !std::binary_search(r.begin(), r.end(), l); }),
+                  out.end());
+      }
+      if (out.empty()) return;
+    }
+  }
 
  private:
   void nodeSuccessors(const Node<E>& node, const Thread<E>& t, const MatchOut<E>& res, std::vector<Thread<E>>& s) {
@@ -390,6 +427,7 @@ class Engine {
   const NFA<E>& nfa_;
   int end_;
   std::vector<Count> mins_;  // per label: minimum of a bounded repetition, -1 for none
+  std::vector<std::vector<long long>> resetFirst_;  // per position: labels it resets first
   TextArena<E> arena_;
   std::vector<Thread<E>> accRev_;
   std::vector<Thread<E>> s_;
@@ -432,7 +470,8 @@ struct SameState {
 template <class E>
 class TriedStates {
  public:
-  TriedStates(const E* input, std::size_t size) : input_(input), end_(input + size) {}
+  TriedStates(const E* input, std::size_t size, const Engine<E>& engine)
+      : input_(input), end_(input + size), engine_(engine) {}
 
   bool contains(const Thread<E>& t) {
     if (!inInput(t)) return others_.find(t) != others_.end();
@@ -445,7 +484,7 @@ class TriedStates {
       others_.insert(std::move(t));
       return;
     }
-    keys_.insert(Key{number(positions_, t.pos), number(counters_, *t.c), texts(t), offset(t)});
+    keys_.insert(Key{number(positions_, t.pos), number(counters_, usedCounters(t)), texts(t), offset(t)});
   }
   void clear() {
     keys_.clear();
@@ -533,9 +572,18 @@ class TriedStates {
   // the engine's arena, both alive for the whole search).
   std::uint32_t texts(const Thread<E>& t) { return t.m->empty() ? 0 : 1 + number(texts_, *t.m); }
   // The key of t if every part of it has a number already.
-  bool known(const Thread<E>& t, Key& k) const {
+  // t's counters with those its positions reset first as NILL: threads
+  // apart only in those have the same successors.
+  const Counters& usedCounters(const Thread<E>& t) {
+    engine_.unusedCounters(t.pos, unused_);
+    if (unused_.empty()) return *t.c;
+    countersScratch_ = *t.c;
+    for (long long l : unused_) countersScratch_[static_cast<std::size_t>(l)] = Interval::nill();
+    return countersScratch_;
+  }
+  bool known(const Thread<E>& t, Key& k) {
     k.rest = offset(t);
-    if (!numbered(positions_, t.pos, k.pos) || !numbered(counters_, *t.c, k.counters)) return false;
+    if (!numbered(positions_, t.pos, k.pos) || !numbered(counters_, usedCounters(t), k.counters)) return false;
     if (t.m->empty()) {
       k.texts = 0;
       return true;
@@ -547,6 +595,9 @@ class TriedStates {
 
   const E* input_;
   const E* end_;
+  const Engine<E>& engine_;
+  std::vector<long long> unused_;
+  Counters countersScratch_;
   std::unordered_set<Key, KeyHash> keys_;
   Numbers<OrdList> positions_;
   Numbers<Counters> counters_;
@@ -656,7 +707,7 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
         return span;
       }
       if (!remembering && expanded >= rememberAt) {
-        if (!tried) tried.emplace(data, size);
+        if (!tried) tried.emplace(data, size, engine);
         remembering = true;
         added = skipped = 0;
         checkAt = size + 1024;
