@@ -631,9 +631,11 @@ struct MatchSpan {
 // text where stepping all starts breadth-first is cubic. Remembering costs
 // more than it saves on the usual searches, which try a few threads per
 // element, so it begins only once a search has tried more threads than a
-// small multiple of its input; and where threads seldom meet again (a
-// named sub-expression makes every start's threads its own) it stops, to
-// try again once the search has done as much work again. Skipping is
+// small multiple of its input; and where threads hardly ever meet again
+// (fewer than one skipped per 32 added: a named sub-expression makes every
+// start's threads its own) it stops, to try again once the search has done
+// as much work again. A laxer bound stops too early on patterns whose
+// threads do meet, and the unremembered walk then multiplies. Skipping is
 // optional: any tried thread may be skipped, none has to be.
 // `rememberFrom` makes a search remember from that many threads on and
 // never stop (tests compare runs). The walk keeps pending siblings on a
@@ -725,7 +727,7 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
       } else if (remembering) {
         tried->add(std::move(t));
         if (++added == checkAt) {
-          if (skipped * 8 < added && !rememberFrom) {
+          if (skipped * 32 < added && !rememberFrom) {
             remembering = false;
             tried->clear();
             rememberAt = 2 * expanded;

@@ -3,6 +3,8 @@
 // or the match), never hang or exhaust the stack.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,34 @@ TEST(StressRegexp, LongTextAndGlobalSubstitution) {
   EXPECT_EQ(substP<int>("<1>", "<2>", {MatcherFlag::Global_Match}, elements), std::vector<int>(100000, 2));
   const MatchResultS r = searchS("x*$", {}, text);
   EXPECT_EQ(wholeMatch(r).size(), text.size());
+}
+
+// Found by fuzzing: nested named groups under a repetition, substituted
+// globally over a short text. Every pass started without remembering the
+// threads it tried and walked their many paths to each point again.
+TEST(StressRegexp, NestedNamedGroupsSubstitutedGlobally) {
+  auto read = [](const std::string& name) {
+    std::ifstream in(std::string(VORN_TEST_DATA) + "/regexp/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  // One byte of flags, the pattern and the template on a line each, the text.
+  const std::string input = read("nested-named-groups-global.bin");
+  ASSERT_GT(input.size(), 3u);
+  std::string_view rest(input);
+  rest.remove_prefix(1);
+  auto line = [&rest] {
+    const std::size_t nl = rest.find('\n');
+    const std::string_view head = rest.substr(0, nl);
+    rest.remove_prefix(nl + 1);
+    return head;
+  };
+  const std::string_view pattern = line();
+  const std::string_view templ = line();
+  const std::vector<MatcherFlag> flags{MatcherFlag::Global_Match, MatcherFlag::Multi_Line, MatcherFlag::Default_Line};
+  const MatchResultS r = searchS(pattern, flags, rest);
+  EXPECT_EQ(beforeMatch(r).size(), 23u);
+  EXPECT_EQ(wholeMatch(r).size(), 3u);
+  EXPECT_EQ(substS(pattern, templ, flags, rest), read("nested-named-groups-global.out"));
 }
 
 }  // namespace
