@@ -61,28 +61,14 @@ const std::vector<std::pair<std::int32_t, std::string>>& Mapping::pairs() const 
 // ---- Small operations ------------------------------------------------------
 
 std::string deleteBlanc(std::string_view text) {
-  // Line by line with memchr: documents have short lines and few tabs.
-  std::string out;
-  out.reserve(text.size());
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end) {
-    const auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    const char* lineEnd = nl ? nl : end;
-    while (p < lineEnd) {
-      const auto* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(lineEnd - p)));
-      const char* pieceEnd = tab ? tab : lineEnd;
-      out.append(p, static_cast<std::size_t>(pieceEnd - p));
-      p = tab ? tab + 1 : lineEnd;
-    }
-    p = nl ? nl + 1 : end;
-  }
+  std::string out(text);
+  deleteBlancInPlace(out);
   return out;
 }
 
 void deleteBlancInPlace(std::string& text) {
-  // Pieces between blanks slide down over the removed bytes, found with
-  // memchr as in deleteBlanc.
+  // Line by line with memchr (documents have short lines and few tabs);
+  // pieces between blanks slide down over the removed bytes.
   char* const base = text.data();
   const char* p = base;
   const char* const end = base + text.size();

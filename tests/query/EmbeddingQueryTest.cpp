@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "platform/FatalError.hpp"
 #include "query/ComputeTestSupport.hpp"
@@ -281,13 +283,19 @@ std::string fullDump(const AnswerList& list) {
   return s;
 }
 
-TEST(QueryOnXMark, ChainPatternsAgreeWithAPlainJoin) {
-  const std::string path = std::string(VORN_SHARED_DATA) + "/xmark/auction_f0.001.xml";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) GTEST_SKIP() << "no XMark document at " << path;
+// The smallest XMark document, or nothing where the shared data is absent.
+std::optional<std::string> smallXMark() {
+  std::ifstream in(std::string(VORN_SHARED_DATA) + "/xmark/auction_f0.001.xml", std::ios::binary);
+  if (!in) return std::nullopt;
   std::stringstream text;
   text << in.rdbuf();
-  index::ParsedText doc = index::parseText(text.str());
+  return text.str();
+}
+
+TEST(QueryOnXMark, ChainPatternsAgreeWithAPlainJoin) {
+  const std::optional<std::string> text = smallXMark();
+  if (!text) GTEST_SKIP() << "no XMark document in " << VORN_SHARED_DATA;
+  index::ParsedText doc = index::parseText(*text);
 
   const std::vector<std::vector<std::string>> chains = {
       {"listitem", "keyword"},         {"parlist", "listitem", "text"}, {"item", "listitem", "keyword"},
@@ -334,12 +342,9 @@ namespace vorn::query {
 namespace {
 
 TEST(QueryOnXMark, BooleanNodesFoldTheirSonsAnswers) {
-  const std::string path = std::string(VORN_SHARED_DATA) + "/xmark/auction_f0.001.xml";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) GTEST_SKIP() << "no XMark document at " << path;
-  std::stringstream text;
-  text << in.rdbuf();
-  index::ParsedText doc = index::parseText(text.str());
+  const std::optional<std::string> text = smallXMark();
+  if (!text) GTEST_SKIP() << "no XMark document in " << VORN_SHARED_DATA;
+  index::ParsedText doc = index::parseText(*text);
 
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"open_auction", {"bidder", "reserve", "privacy"}},
