@@ -433,21 +433,38 @@ class Engine {
   std::vector<Thread<E>> s_;
 };
 
+// Hashes of the parts of a thread's identity.
+inline std::size_t hashMix(std::size_t h, std::size_t v) { return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2)); }
+inline std::size_t hashOf(const OrdList& pos) {
+  std::size_t h = pos.size();
+  for (int p : pos) h = hashMix(h, static_cast<std::size_t>(p));
+  return h;
+}
+inline std::size_t hashOf(const Counters& c) {
+  std::size_t h = c.size();
+  for (const Interval& i : c) h = hashMix(h, static_cast<std::size_t>(i.count) * 4 + static_cast<std::size_t>(i.kind));
+  return h;
+}
+// Texts apart only in what a sub-expression took (a back reference ahead)
+// mostly differ in its length.
+template <class E>
+std::size_t hashOf(const SubMap<E>& m) {
+  std::size_t h = m.size();
+  for (const auto& kv : m) h = hashMix(h, kv.second.n * 2 + (kv.second.open ? 1 : 0));
+  return h;
+}
+
 // Identity of a thread as far as its future is concerned: what it will try
 // (positions, counters, sub-expression texts) and where (context and rest).
 // The history of a zero-width path, the match length and the OLD mark are
 // left out: a thread equal in the rest has the same successors.
 template <class E>
 struct StateHash {
-  static std::size_t mix(std::size_t h, std::size_t v) { return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2)); }
   std::size_t operator()(const Thread<E>& t) const {
-    std::size_t h = mix(std::hash<const void*>()(t.restP), t.restN);
-    for (int p : t.pos) h = mix(h, static_cast<std::size_t>(p));
-    for (const Interval& i : *t.c) h = mix(h, static_cast<std::size_t>(i.count) * 4 + static_cast<std::size_t>(i.kind));
-    // Threads apart only in what a sub-expression took (a back reference
-    // ahead) mostly differ in its length.
-    for (const auto& kv : *t.m) h = mix(h, kv.second.n * 2 + (kv.second.open ? 1 : 0));
-    return h;
+    std::size_t h = hashMix(std::hash<const void*>()(t.restP), t.restN);
+    h = hashMix(h, hashOf(t.pos));
+    h = hashMix(h, hashOf(*t.c));
+    return hashMix(h, hashOf<E>(*t.m));
   }
 };
 template <class E>
@@ -529,26 +546,9 @@ class TriedStates {
     }
   };
   struct SeqHash {
-    static std::size_t mix(std::size_t h, std::size_t v) {
-      return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
-    }
-    std::size_t operator()(const OrdList& v) const {
-      std::size_t h = v.size();
-      for (int p : v) h = mix(h, static_cast<std::size_t>(p));
-      return spread(h);
-    }
-    std::size_t operator()(const Counters& c) const {
-      std::size_t h = c.size();
-      for (const Interval& i : c) h = mix(h, static_cast<std::size_t>(i.count) * 4 + static_cast<std::size_t>(i.kind));
-      return spread(h);
-    }
-    // Texts apart only in what a sub-expression took mostly differ in its
-    // length.
-    std::size_t operator()(const SubMap<E>& m) const {
-      std::size_t h = m.size();
-      for (const auto& kv : m) h = mix(h, kv.second.n * 2 + (kv.second.open ? 1 : 0));
-      return spread(h);
-    }
+    std::size_t operator()(const OrdList& v) const { return spread(hashOf(v)); }
+    std::size_t operator()(const Counters& c) const { return spread(hashOf(c)); }
+    std::size_t operator()(const SubMap<E>& m) const { return spread(hashOf<E>(m)); }
   };
   template <class T>
   using Numbers = std::unordered_map<T, std::uint32_t, SeqHash>;
