@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
+# Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs them: first everything but the window, then the window tests under a
+# virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # -O1 without debug information keeps the template-heavy tests quick to build
 # while the sanitizers still see every access.
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 \
-  -DVORN_SANITIZE=ON -DVORN_TESTS=ON -DVORN_GUI=OFF >/dev/null
+flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DVORN_SANITIZE=ON -DVORN_TESTS=ON)
+cmake -S . -B build/test "${flags[@]}" -DVORN_GUI=OFF >/dev/null
 cmake --build build/test -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+
+cmake -S . -B build/gui "${flags[@]}" -DVORN_GUI=ON >/dev/null
+cmake --build build/gui -j "$(nproc)" --target gui_wx_tests
+ctest --test-dir build/gui --output-on-failure -R '^gui_wx_tests$'

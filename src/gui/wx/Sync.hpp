@@ -1,0 +1,18 @@
+// Copies a presenter's control states onto wx widgets.
+#pragma once
+
+#include <wx/window.h>
+
+#include "gui/ViewModel.hpp"
+
+namespace vorn::gui::wx {
+
+// Brings `widget` to `now`. `before` is the state the widget was last
+// brought to (nullptr the first time); a text control's text is written
+// only when the presenter set it since (`textRevision`), with ChangeValue,
+// so no event is sent and typed text survives. Lists, combo boxes and radio
+// boxes get their items and selection; buttons and static texts their
+// label. Only what differs from the widget is touched.
+void syncControl(wxWindow* widget, const ControlState& now, const ControlState* before);
+
+}  // namespace vorn::gui::wx
