@@ -105,6 +105,7 @@ TEST(ShowFormattedTerm, EdgeCases) {
       {"renamed element, text son", R("a", {T("t")}), "$a('t')\n", true},
       {"renamed element, renamed son", R("a", {R("b")}), "$a(\n   $b()\n)\n", true},
       {"renamed element with a variable", EA("a", {{"type", "N"}, {"var", "X"}}), "$a(X)\n", true},
+      {"type E prints like type N", EA("a", {{"type", "E"}}), "$a()\n", true},
       {"root boolean of booleans", E("or", {E("and", {E("a"), E("b")}), E("c")}),
        "or(\n   and(\n      a() ,\n      b()\n   ) ,\n   c()\n)\n", true},
       {"nested group keeps its separator", E("t", {E("or", {E("xor", {E("a"), E("b")}), E("c")})}),
