@@ -6,19 +6,18 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gui/Services.hpp"
 #include "gui/ViewModel.hpp"
-#include "xml/XML.hpp"
+#include "pattern/PatternTree.hpp"
 
 namespace vorn::gui {
 
-// The pattern being built: no tree, or one root tree. Stands in for the
-// pattern library's own alias until the window links that library.
-using PatternTree = std::vector<xml::Tree>;
+using pattern::PatternTree;
 
 // The values the handlers share, in the order they are made. Each starts
 // empty and is replaced whole by the handler that writes it.
@@ -91,11 +90,63 @@ class MainWindow {
  public:
   MainWindow(Services& services, WindowHandle frame);
 
+  // The handlers, in the order the window attaches them. A handler that
+  // takes an index gets the row its event selected; -1 (nothing selected)
+  // or a row the control does not hold does nothing. Errors become one
+  // "Attention" warning over the frame and change nothing.
+
+  // Either "Quit": asks the view to close the frame by force.
+  void quit();
+  // "Load Xml": an existing XML file chosen in a dialog joins the file list.
+  void loadXml();
+  // "Load Query": the stored queries of a chosen file replace the list's.
+  void loadQuery();
+  // A row of the XML file list: that file becomes the document of the query
+  // being built and gives its tag vocabulary.
+  void selectXmlFile(int index);
+  // A row of the stored queries: "Execute Query" of the "Load" page works.
+  void selectStoredQuery(int index);
+  // A result type: the cost entry is enabled exactly for a count.
+  void chooseResultType(int index);
+  // "Add Nested Query" and "Delete Nested Query".
+  void addNestedQuery();
+  void deleteNestedQuery();
+  // "Discard Query": empties the query being built, keeps the undo copies.
+  void discardQuery();
+  // The two "Undo" buttons: back to the copies, which stay as they are.
+  void undoPattern();
+  void undoConditions();
+  // A row of the insert choices: nodes from the node insertion dialog.
+  void chooseInsertion(int index);
+  // A row of the conditions combo box: one condition from its dialog.
+  void chooseCondition(int index);
+  // "Save Query": the query record appended to a chosen query file.
+  void saveQuery();
+  // "Execute Query" of the "Build" page: the query being built is run.
+  void executeQuery();
+  // "Execute Query" of the "Load" page: the selected stored query is run.
+  void executeStoredQuery();
+
   MainWindowState state;
   MainWindowViewModel view;
 
   Services& services;
   WindowHandle frame;  // the main frame
+
+  // Set by quit(); the view then closes the frame.
+  bool quitRequested = false;
+
+ private:
+  // The query record of the "Build" page, or nothing when a choice it needs
+  // is not selected or the pattern is missing (then after a warning).
+  std::optional<std::string> composedQuery();
+  // Runs a query text: its result in the viewer, or its parse message in a
+  // warning.
+  void run(const std::string& queryText);
+
+  // The row of the XML file list whose file was last taken; a file that
+  // fails puts the selection back there.
+  int acceptedXmlItem_ = -1;
 };
 
 }  // namespace vorn::gui

@@ -12,6 +12,7 @@
 #include <wx/settings.h>
 
 #include "gui/Guarded.hpp"
+#include "gui/wx/ActionList.hpp"
 #include "gui/wx/SizerLayout.hpp"
 #include "gui/wx/Sync.hpp"
 #include "gui/wx/WxServices.hpp"
@@ -183,13 +184,46 @@ void MainFrame::applyLayout() {
 }
 
 void MainFrame::bindHandlers() {
-  // The handlers in the window's order. Both "Quit" buttons close the frame
-  // by force, which ends the program; every other handler is a presenter
-  // method called through dispatch(), and the lists whose selection starts
-  // an action (XML files, stored queries, insert choices) are bound with
-  // bindActionList(). The frame's close box keeps wx's default closing.
-  quitButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(true); });
-  quitLoadButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(true); });
+  // The handlers in the window's order; each is the only handler of its
+  // event. The lists whose selection starts an action (XML files, stored
+  // queries, insert choices) are bound with bindActionList(), so a
+  // selection made by the focus alone runs nothing. The frame's close box
+  // keeps wx's default closing.
+  auto onButton = [this](wxButton* button, void (MainWindow::*handler)()) {
+    button->Bind(wxEVT_BUTTON, [this, handler](wxCommandEvent&) { dispatch([this, handler] { (presenter_.*handler)(); }); });
+  };
+  auto onList = [this](wxListBox* list, void (MainWindow::*handler)(int)) {
+    bindActionList(list, [this, handler](int index) { dispatch([this, handler, index] { (presenter_.*handler)(index); }); });
+  };
+
+  onButton(quitButton, &MainWindow::quit);
+  onButton(quitLoadButton, &MainWindow::quit);
+  onButton(loadXmlButton, &MainWindow::loadXml);
+  onButton(loadQueryButton, &MainWindow::loadQuery);
+  onList(xmlFileList, &MainWindow::selectXmlFile);
+  onList(queryList, &MainWindow::selectStoredQuery);
+  resultTypeRadio->Bind(wxEVT_RADIOBOX,
+                        [this](wxCommandEvent& e) { dispatch([this, i = e.GetInt()] { presenter_.chooseResultType(i); }); });
+
+  onButton(addNestedButton, &MainWindow::addNestedQuery);
+  onButton(deleteNestedButton, &MainWindow::deleteNestedQuery);
+  onButton(discardButton, &MainWindow::discardQuery);
+  onButton(patternUndoButton, &MainWindow::undoPattern);
+  onButton(conditionUndoButton, &MainWindow::undoConditions);
+
+  // GTK sends nothing for a click on the row already selected, so the
+  // choice is let go after its handler: the same choice can be made again.
+  bindActionList(insertChoiceList, [this](int index) {
+    dispatch([this, index] { presenter_.chooseInsertion(index); });
+    presenter_.view.insertChoiceList.selection = -1;
+    syncAll();
+  });
+  conditionCombo->Bind(wxEVT_COMBOBOX,
+                       [this](wxCommandEvent& e) { dispatch([this, i = e.GetInt()] { presenter_.chooseCondition(i); }); });
+
+  onButton(saveQueryButton, &MainWindow::saveQuery);
+  onButton(executeButton, &MainWindow::executeQuery);
+  onButton(executeLoadedButton, &MainWindow::executeStoredQuery);
 }
 
 std::array<wxWindow*, 24> MainFrame::controlWidgets() const {
@@ -204,6 +238,8 @@ void MainFrame::dispatch(const std::function<void()>& handler) {
   readBack();
   guarded(presenter_.services, presenter_.frame, handler);
   syncAll();
+  // "Quit" closes by force: nothing may veto the end of the program.
+  if (presenter_.quitRequested && !IsBeingDeleted()) Close(true);
 }
 
 void MainFrame::readBack() {
