@@ -9,20 +9,6 @@ namespace {
 [[noreturn]] void notBuilt(const char* what) { throw FatalError(std::string(what) + " is not available"); }
 }  // namespace
 
-std::optional<std::string> WxServices::askText(WindowHandle, const std::string&) { notBuilt("askText"); }
-
-std::optional<BooleanSons> WxServices::booleanNodeDialog(WindowHandle, const std::vector<std::string>&,
-                                                         const std::vector<std::string>&, int) {
-  notBuilt("booleanNodeDialog");
-}
-
-std::optional<InsertionResult> WxServices::nodeInsertionDialog(WindowHandle, const std::vector<std::string>&,
-                                                               const std::vector<std::string>&,
-                                                               const std::vector<std::string>&,
-                                                               const std::string&) {
-  notBuilt("nodeInsertionDialog");
-}
-
 std::optional<ConditionOperands> WxServices::matchDialog(WindowHandle) { notBuilt("matchDialog"); }
 
 std::optional<ConditionOperands> WxServices::funcDialog(WindowHandle, const std::string&) {
