@@ -2,11 +2,16 @@
 // (tests: tests/language/FilterLexerTest.cpp, tests/language/FilterParserTest.cpp).
 //
 // The lexer applies the token rules directly instead of searching the token
-// pattern: keywords win at the start of a longer word ("country" is count,
-// ry) because the pattern lists them before the word alternative, while "in"
-// is found as a word; quoted texts and conditions end at their first closing
-// delimiter and only take characters of their narrow classes; anything else
-// is the end of the input.
+// pattern: keywords win at the start of a longer word ("orange" is or, ange)
+// because the pattern lists them before the word alternative, while "in" is
+// found as a word; quoted texts take every character but the apostrophe and
+// end at the next one; conditions end at their first closing ampersand and
+// only take characters of their narrow class; anything else is the end of the
+// input.
+//
+// One departure from the pattern search: a word that is a label of the tag
+// vocabulary is read whole even where it begins with a keyword, so the tag
+// "country" can be queried ("countryX" is still count, ryX).
 //
 // The parse table is generated from the grammar below by the LALR(1)
 // generator: shift beats reduce, and of competing reductions the highest rule
@@ -22,6 +27,7 @@
 #include <algorithm>
 #include <array>
 
+#include "index/ClassTable.hpp"
 #include "platform/Text.hpp"
 #include "regexp/Regexp.hpp"
 #include "xml/TextForm.hpp"
@@ -63,9 +69,9 @@ constexpr std::array<KindInfo, 25> kKinds{{
 bool isWhite(char32_t c) { return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ' || c == 0xA0; }
 bool isAsciiAlnum(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 bool isWordChar(char32_t c) { return isAsciiAlnum(c) || c == '[' || c == ']' || c == '_'; }
-bool isQuotedChar(char32_t c) {
-  return isAsciiAlnum(c) || c == '\\' || c == ':' || c == '/' || c == '.' || c == '_' || isWhite(c);
-}
+// Any file path a dialog returns can stand in a quoted text; only the
+// apostrophe, which closes it, is left out.
+bool isQuotedChar(char32_t c) { return c != '\''; }
 bool isCondChar(char32_t c) {
   static constexpr std::string_view extra = "\\+._(),->:=/<$[]*'";
   return isAsciiAlnum(c) || (c < 128 && extra.find(static_cast<char>(c)) != std::string_view::npos) ||
@@ -310,7 +316,7 @@ SymbolValue reduceRule(int rule, std::span<SymbolValue> v) {
 
 const std::string_view tokenPattern =
     "count|filterAllExact|filterBestExact|filterOneBest|filterAllBest|file|where|and|or|xor|\\(N\\)|\\(P\\)|"
-    "[a-zA-Z0-9\\[\\]\\_]*|['][a-zA-Z0-9\\\\\\:\\/\\s\\.\\_]*[']|"
+    "[a-zA-Z0-9\\[\\]\\_]*|['][^']*[']|"
     "[&][a-zA-Z0-9\\\\\\+\\s\\.\\_\\(\\)\\,\\->\\:\\=\\+\\-\\/\\<\\>\\$\\[\\]\\*\\']*[&]|"
     "in|\\(|\\$|\\||\\?|\\)|,|\\->|\\:|\\.|\\_|\\<|\\>";
 
@@ -324,14 +330,13 @@ int terminalNumber(TokenKind k) { return kKinds[static_cast<std::size_t>(k)].ter
 
 std::string_view isToken(std::string_view r) {
   if (r.empty()) return {};
+  std::size_t word = 0;
+  while (word < r.size() && isWordChar(static_cast<unsigned char>(r[word]))) ++word;
+  if (word > 0 && index::findClassName(r.substr(0, word))) return r.substr(0, word);
   for (std::string_view kw : kKeywordPrefixes)
     if (r.starts_with(kw)) return r.substr(0, kw.size());
   const unsigned char c0 = static_cast<unsigned char>(r[0]);
-  if (isWordChar(c0)) {
-    std::size_t n = 1;
-    while (n < r.size() && isWordChar(static_cast<unsigned char>(r[n]))) ++n;
-    return r.substr(0, n);
-  }
+  if (word > 0) return r.substr(0, word);
   if (c0 == '\'') {
     if (std::size_t n = delimited(r, '\'', isQuotedChar)) return r.substr(0, n);
   } else if (c0 == '&') {

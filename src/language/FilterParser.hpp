@@ -66,12 +66,16 @@ inline int terminalNumber(const Token& t) { return terminalNumber(t.kind); }
 // ---- Lexer ----
 
 // The token pattern in the regular-expression text syntax: the search that
-// defines the token text (`isToken` gives the same texts without searching).
+// defines the token text. `isToken` gives the same texts without searching,
+// except for a vocabulary label that begins with a keyword ("country"),
+// which it reads as one word where the search splits it.
 extern const std::string_view tokenPattern;
 
 // The token text at the start of `r` (which the lexer gives only non-empty
-// and not starting with white space): a keyword prefix, else the longest word,
-// a quoted text, a condition, one punctuation text, or the empty text.
+// and not starting with white space): a word that is a vocabulary label,
+// else a keyword prefix, else the longest word, a quoted text (any characters
+// but the apostrophe between two apostrophes), a condition, one punctuation
+// text, or the empty text.
 std::string_view isToken(std::string_view r);
 // True when the non-empty `t` consists of the digits 0 to 9 only.
 bool isNum(std::string_view t);

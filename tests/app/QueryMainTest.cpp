@@ -70,10 +70,33 @@ TEST(QueryMain, TakesTheQueryAsAnArgument) {
 }
 
 TEST(QueryMain, ParseErrorIsReportedOnStandardOutput) {
-  const Outcome o = runQuery(VORN_TEST_DATA, "\nfilterOneBest country() in file 'x.xml' (P)");
+  const Outcome o = runQuery(VORN_TEST_DATA, "\nfilterOneBest orange() in file 'x.xml' (P)");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, "Attention Parse error at line 2\n\n");
   EXPECT_EQ(o.err, "");
+}
+
+// A document path as a file dialog may return it, with blanks, "-", ","
+// and parentheses, and the tag "country", which begins with a keyword.
+TEST(QueryMain, PathsWithAnyCharacterButTheApostropheAndTheTagCountry) {
+  const fs::path dir = fs::temp_directory_path() / ("vorn-query test, " + std::to_string(getpid()));
+  fs::create_directories(dir / "my-docs, (copy)");
+  fs::copy_file(fs::path(VORN_TEST_DATA) / ".." / ".." / "examples" / "auction.xml",
+                dir / "my-docs, (copy)" / "auction-1,2.xml", fs::copy_options::overwrite_existing);
+
+  const Outcome relative = runQuery(dir.string(), "\nfilterAllExact address(country(X)) in file "
+                                                  "'my-docs, (copy)/auction-1,2.xml' (P)");
+  EXPECT_EQ(relative.status, 0) << relative.err;
+  const std::string country = "<Results>\n   <address>\n      <country>Italy</country>\n   </address>\n</Results>\n\n";
+  EXPECT_EQ(relative.out.substr(0, country.size()), country);
+  EXPECT_EQ(relative.err, "");
+
+  const Outcome absolute = runQuery(VORN_TEST_DATA, "\ncount (filterAllExact item(location()) in file '" +
+                                                        (dir / "my-docs, (copy)" / "auction-1,2.xml").string() +
+                                                        "' (P))");
+  EXPECT_EQ(absolute.status, 0) << absolute.err;
+  EXPECT_EQ(absolute.out.substr(0, 30), "<Results Embedding Num=\"3\"/>\n\n");
+  fs::remove_all(dir);
 }
 
 TEST(QueryMain, MissingFileEndsTheRunWithStatus1) {

@@ -38,8 +38,16 @@ TEST(FilterLexer, TokenLists) {
       {"a(x|y?z)", "Tag a, OB, Tag x, Bar, Tag y, Qmark, Tag z, CB, EOF"},
       {"$person(X)", "Type, Tag person, OB, Var X, CB, EOF"},
       {"filterBestExact filterAllExact", "FilterBExact, FilterAExact, EOF"},
-      // Keyword prefixes split longer words; "in" does not.
-      {"country", "Count, Tag ry, EOF"},
+      // Keyword prefixes split longer words; "in" does not; a vocabulary
+      // label is read whole.
+      {"country", "Tag country, EOF"},
+      {"country()", "Tag country, OB, CB, EOF"},
+      {"countryX", "Count, Tag ryX, EOF"},
+      {"countr", "Count, Tag r, EOF"},
+      {"countries", "Count, Tag ries, EOF"},
+      {"count3(", "Count, Num 3, OB, EOF"},
+      {"countX", "Count, Var X, EOF"},
+      {"address(country(X))", "Tag address, OB, Tag country, OB, Var X, CB, CB, EOF"},
       {"orange", "Or or, Tag ange, EOF"},
       {"android", "And and, Tag roid, EOF"},
       {"filename", "File, Tag name, EOF"},
@@ -61,9 +69,15 @@ TEST(FilterLexer, TokenLists) {
       {"_", "EOF"},
       {"'my file.xml'", "Text my file.xml, EOF"},
       {"''", "Text , EOF"},
-      {"'my-file.xml' a", "EOF"},
-      {"'a,b'", "EOF"},
+      // Quoted texts take every character but the apostrophe.
+      {"'my-file.xml' a", "Text my-file.xml, Tag a, EOF"},
+      {"'a,b'", "Text a,b, EOF"},
+      {"'C:\\Users\\x-y, z (1)\\a&b.xml'", "Text C:\\Users\\x-y, z (1)\\a&b.xml, EOF"},
+      {"'#$%^|?<>{}()[]=+*\"`~!@;'", "Text #$%^|?<>{}()[]=+*\"`~!@;, EOF"},
+      {"'a\tb\r\nc'", "Text a\tb\r\nc, EOF"},
+      {"'it''s'", "Text it, Text s, EOF"},
       {"'abc", "EOF"},
+      {"'a(b' x", "Text a(b, Tag x, EOF"},
       {"&&", "Cond , EOF"},
       {"&A >= 10&", "Cond A >= 10, EOF"},
       {"&X = 'a' + [1]*2, $Y < (3)&", "Cond X = 'a' + [1]*2, $Y < (3), EOF"},
@@ -81,7 +95,8 @@ TEST(FilterLexer, TokenLists) {
       {"caf\xC3\xA9()", "Tag caf, EOF"},
       {"\xC3\xA9t\xC3\xA9", "EOF"},
       {"'a\xC2\xA0" "b'", "Text a\xC2\xA0" "b, EOF"},
-      {"'caf\xC3\xA9'", "EOF"},
+      {"'caf\xC3\xA9'", "Text caf\xC3\xA9, EOF"},
+      {"'\xE6\x97\xA5\xE6\x9C\xAC'", "Text \xE6\x97\xA5\xE6\x9C\xAC, EOF"},
       {"", "EOF"},
       {" \t\r\v\f\xC2\xA0 ", "EOF"},
   };
@@ -93,6 +108,7 @@ TEST(FilterLexer, IsTokenFindsTheTokenText) {
       {"countries", "count"}, {"inside(", "inside"}, {"(N)x", "(N)"}, {"(Nx", "("},
       {"'a'b'", "'a'"},       {"&a'b&c", "&a'b&"},   {"->x", "->"},   {"-x", ""},
       {"#", ""},              {"", ""},              {"[x]y", "[x]y"}, {"'a\nb'", "'a\nb'"},
+      {"country(", "country"}, {"countryman", "count"}, {"'a-b,c' d", "'a-b,c'"}, {"'a-b", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(isToken(in), out) << in;
 }
@@ -100,7 +116,7 @@ TEST(FilterLexer, IsTokenFindsTheTokenText) {
 // The direct token rules against the search of the token pattern, on every
 // short text over characters that matter to some rule, and on longer texts.
 TEST(FilterLexer, IsTokenAgreesWithTheTokenPatternSearch) {
-  ASSERT_EQ(tokenPattern.size(), 249u);
+  ASSERT_EQ(tokenPattern.size(), 230u);
   const std::vector<std::string> alphabet{"c", "o", "u", "n", "t", "i", "a", "d", "r", "x", "N", "P", "1", "_", "[",
                                           "'", "&", "(", ")", "-", ">", "|", "#", " ", "\n", "\xC2\xA0", "\xC3\xA9",
                                           "\\", ",", "$"};
@@ -114,7 +130,8 @@ TEST(FilterLexer, IsTokenAgreesWithTheTokenPatternSearch) {
   for (const char* w : {"count", "filterAllExact", "filterBestExact", "filterOneBest", "filterAllBest",
                                "file", "where", "and", "or", "xor", "(N)", "(P)", "in", "filter", "fil", "filterAll",
                                "'C:\\d\\a.xml'", "'my file.xml' x", "&X match ab.*& (P)", "&A >= 10&",
-                               "&X match a|b&", "'a\nb'", "&c\nd&y", "'my-file'", "->b", "a[1]", "007x"})
+                               "&X match a|b&", "'a\nb'", "&c\nd&y", "'my-file'", "'a,b(c)$'", "'C:\\x y\\z-1.xml'",
+                               "'\xC3\xA9\t|'", "->b", "a[1]", "007x"})
     for (const char* tail : {"", "x", "Y", "1", " z", "(", "'", "&"}) inputs.push_back(std::string(w) + tail);
   int checked = 0;
   for (const std::string& r : inputs) {
@@ -123,6 +140,9 @@ TEST(FilterLexer, IsTokenAgreesWithTheTokenPatternSearch) {
     ++checked;
   }
   EXPECT_GT(checked, 3000);
+  // The one departure: a vocabulary label that begins with a keyword.
+  EXPECT_EQ(matchRe("country(", tokenPattern), "count");
+  EXPECT_EQ(std::string(isToken("country(")), "country");
 }
 
 TEST(FilterLexer, MatchRe) {

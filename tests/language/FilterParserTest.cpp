@@ -274,9 +274,29 @@ TEST(FilterParser, FailuresNameTheLine) {
       {"filterOneBest a() in file f", "Parse error at line 1\n"},
       {"count (count (filterOneBest a() in file 'f' (P)))", "Parse error at line 1\n"},
       {"count x (filterOneBest a() in file 'f')", "Parse error at line 1\n"},
-      {"filterAllExact country() in file 'w.xml'", "Parse error at line 1\n"},
       {"filterOneBest a(\n'my-file')", "Parse error at line 2\n"},
-      {"filterOneBest a() in\r\nfile\r\n'my-file.xml'", "Parse error at line 3\n"},
+      // A quoted text after a complete query now ends the query with an error.
+      {"filterOneBest a() in file 'x' 'a-b'", "Parse error at line 1\n"},
+      {"filterOneBest a() in file 'x'\n'a,b'", "Parse error at line 2\n"},
+  };
+  for (const QueryCase& c : cases) EXPECT_EQ(parsed(c.text), c.result) << c.text;
+}
+
+// Paths and texts with any character but the apostrophe, and the tag
+// "country", which begins with the keyword "count".
+TEST(FilterParser, WideQuotedTextsAndTheTagCountry) {
+  const QueryCase cases[] = {
+      {"filterAllExact country() in file 'w.xml'",
+       "rule[text allEx, country, file[text w.xml], text conditions, text P, text -1]"},
+      {"filterOneBest address(country(X)) in file 'C:\\my-docs\\a,b (1).xml' (P)",
+       "rule[text best, address[country{var=X}], file[text C:\\my-docs\\a,b (1).xml], text conditions, text P, "
+       "text -1]"},
+      {"filterOneBest a() in\r\nfile\r\n'my-file.xml'",
+       "rule[text best, a, file[text my-file.xml], text conditions, text P, text -1]"},
+      {"filterOneBest a('red car', 'x-y, (z)|w?') in file 'x'",
+       "rule[text best, a[and[text red car, text x-y, (z)|w?]], file[text x], text conditions, text P, text -1]"},
+      {"filterOneBest a() in 'a-b'", "rule[text best, a, xml[text a-b], text conditions, text P, text -1]"},
+      {"count (filterOneBest countryX() in file 'x')", "Parse error at line 1\n"},
   };
   for (const QueryCase& c : cases) EXPECT_EQ(parsed(c.text), c.result) << c.text;
 }
