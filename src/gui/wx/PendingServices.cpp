@@ -23,14 +23,4 @@ std::optional<InsertionResult> WxServices::nodeInsertionDialog(WindowHandle, con
   notBuilt("nodeInsertionDialog");
 }
 
-std::optional<ConditionOperands> WxServices::matchDialog(WindowHandle) { notBuilt("matchDialog"); }
-
-std::optional<ConditionOperands> WxServices::funcDialog(WindowHandle, const std::string&) {
-  notBuilt("funcDialog");
-}
-
-std::optional<std::string> WxServices::nestingDialog(WindowHandle) { notBuilt("nestingDialog"); }
-
-void WxServices::viewResult(WindowHandle, const std::string&) { notBuilt("viewResult"); }
-
 }  // namespace vorn::gui::wx
