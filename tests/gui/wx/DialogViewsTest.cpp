@@ -218,7 +218,7 @@ Expect<wxFileDialog> queryFileDialog(wxWindow* const* parent, const std::string&
   });
 }
 
-TEST(NestingDialogView, LooksAsSpecifiedBeforeAnyLoad) {
+TEST(NestingDialogView, TitleControlsAndLayoutBeforeAnyLoad) {
   Frame f;
   WxServices services;
   NestingDialogView view(f.frame, services);
@@ -433,7 +433,7 @@ TEST(ResultViewerView, QuitEndsTheRealModalRun) {
 
 // ---- match condition
 
-TEST(MatchDialogView, LooksAsSpecified) {
+TEST(MatchDialogView, TitleControlsAndLayout) {
   Frame f;
   WxServices services;
   MatchDialogView view(f.frame, services);
@@ -500,7 +500,7 @@ TEST(MatchDialogView, ServiceRunsTheDialogModally) {
 
 // ---- function condition
 
-TEST(FuncDialogView, LooksAsSpecified) {
+TEST(FuncDialogView, TitleControlsAndLayout) {
   Frame f;
   WxServices services;
   FuncDialogView view(f.frame, services, "<=");
