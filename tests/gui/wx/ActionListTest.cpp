@@ -1,0 +1,148 @@
+// Action lists: only a click or a key press on the list runs its action; a
+// selection made by giving the list the focus is undone.
+#include "gui/wx/ActionList.hpp"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/uiaction.h>
+
+#include <vector>
+
+#include "gui/wx/WxTestSupport.hpp"
+
+namespace vorn::gui::wx {
+namespace {
+
+using testing::pump;
+using testing::pumpUntil;
+using testing::screenPointOfRow;
+
+class ActionListTest : public ::testing::Test {
+ protected:
+  ActionListTest() {
+    frame = new wxFrame(nullptr, wxID_ANY, "lists", wxPoint(0, 0), wxSize(400, 300));
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    other = new wxListBox(frame, wxID_ANY);
+    other->Append("x");
+    list = new wxListBox(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
+    for (const char* item : {"and", "or", "xor", "Single Node"}) list->Append(item);
+    sizer->Add(other, 1, wxEXPAND);
+    sizer->Add(list, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    bindActionList(list, [this](int index) { actions.push_back(index); });
+    frame->Show();
+    frame->Layout();
+    pump();
+  }
+  ~ActionListTest() override {
+    frame->Destroy();
+    pump(20);
+  }
+
+  wxFrame* frame;
+  wxListBox* other;
+  wxListBox* list;
+  std::vector<int> actions;
+};
+
+TEST_F(ActionListTest, FocusOnAFreshListChoosesNothing) {
+  // Bound after the helper, so it sees each selection event first.
+  int events = 0;
+  list->Bind(wxEVT_LISTBOX, [&](wxCommandEvent& e) {
+    ++events;
+    e.Skip();
+  });
+  other->SetFocus();
+  pump();
+  list->SetFocus();
+  pumpUntil([&] { return events > 0; }, 1000);
+  pump();
+  EXPECT_EQ(wxWindow::FindFocus(), list);
+  // GTK selected row 0 for the focus alone and said so.
+  EXPECT_EQ(events, 1);
+  EXPECT_TRUE(actions.empty());
+  EXPECT_EQ(list->GetSelection(), wxNOT_FOUND);
+}
+
+TEST_F(ActionListTest, ClickAndKeyPressRunTheActionOncePerSelection) {
+  const wxPoint row1 = screenPointOfRow(list, 1);
+  ASSERT_NE(row1.y, -1);
+  wxUIActionSimulator sim;
+  sim.MouseMove(row1);
+  pump(50);
+  sim.MouseClick();
+  pumpUntil([&] { return !actions.empty(); });
+  pump(50);
+  EXPECT_EQ(actions, std::vector<int>({1}));
+  EXPECT_EQ(list->GetSelection(), 1);
+
+  sim.Char(WXK_DOWN);
+  pumpUntil([&] { return actions.size() >= 2; });
+  pump(50);
+  EXPECT_EQ(actions, std::vector<int>({1, 2}));
+  EXPECT_EQ(list->GetSelection(), 2);
+}
+
+TEST_F(ActionListTest, ClickAfterAnUndoneFocusSelectionChoosesTheRow) {
+  list->SetFocus();
+  pump();
+  ASSERT_EQ(list->GetSelection(), wxNOT_FOUND);
+  const wxPoint row0 = screenPointOfRow(list, 0);
+  ASSERT_NE(row0.y, -1);
+  wxUIActionSimulator sim;
+  sim.MouseMove(row0);
+  pump(50);
+  sim.MouseClick();
+  pumpUntil([&] { return !actions.empty(); });
+  pump(50);
+  EXPECT_EQ(actions, std::vector<int>({0}));
+  EXPECT_EQ(list->GetSelection(), 0);
+}
+
+// The same rules with events sent directly, so they hold whatever the
+// toolkit does with focus: a selection event without a press is put back to
+// the selection the list held when it got the focus.
+TEST_F(ActionListTest, SelectionWithoutPressIsPutBack) {
+  auto send = [this](wxEvent& e) {
+    e.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(e);
+  };
+  auto selected = [&](int index) {
+    list->SetSelection(index);
+    wxCommandEvent e(wxEVT_LISTBOX, list->GetId());
+    e.SetInt(index);
+    send(e);
+  };
+  list->SetSelection(2);
+  wxFocusEvent focus(wxEVT_SET_FOCUS, list->GetId());
+  send(focus);
+  selected(0);
+  EXPECT_TRUE(actions.empty());
+  EXPECT_EQ(list->GetSelection(), 2);
+
+  wxMouseEvent down(wxEVT_LEFT_DOWN);
+  send(down);
+  selected(3);
+  EXPECT_EQ(actions, std::vector<int>({3}));
+  // One press, one action: a second selection without a press is put back
+  // to the row the user chose.
+  selected(1);
+  EXPECT_EQ(actions, std::vector<int>({3}));
+  EXPECT_EQ(list->GetSelection(), 3);
+
+  // A press followed by the focus leaving arms nothing.
+  send(down);
+  wxFocusEvent away(wxEVT_KILL_FOCUS, list->GetId());
+  send(away);
+  selected(0);
+  EXPECT_EQ(actions, std::vector<int>({3}));
+
+  wxKeyEvent key(wxEVT_KEY_DOWN);
+  send(key);
+  selected(0);
+  EXPECT_EQ(actions, std::vector<int>({3, 0}));
+}
+
+}  // namespace
+}  // namespace vorn::gui::wx
