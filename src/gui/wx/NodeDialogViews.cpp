@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 
 #include "gui/Guarded.hpp"
+#include "gui/wx/ActionList.hpp"
 #include "gui/wx/Sync.hpp"
 #include "gui/wx/WxServices.hpp"
 
@@ -158,10 +159,9 @@ void PresenterDialog::onList(wxListBox* list, std::function<void(int)> handler) 
 }
 
 void PresenterDialog::onOperatorList(wxListBox* list, std::function<void(int)> handler) {
-  // Bound as a plain list until the shared binding of lists that start an
-  // action (no action for a selection made by the keyboard focus alone) is
-  // available here.
-  onList(list, std::move(handler));
+  // Choosing an operator opens a nested dialog: a selection made by the
+  // keyboard focus alone must not.
+  bindActionList(list, [this, handler = std::move(handler)](int index) { dispatch([&] { handler(index); }); });
 }
 
 void PresenterDialog::onRadio(wxRadioBox* radio, std::function<void(int)> handler) {
