@@ -40,9 +40,8 @@ class StandardOutput {
   // when any write failed (a full device, a closed pipe).
   void finish();
 
-  class Buffer;  // the descriptor buffer, in File.cpp
-
  private:
+  class Buffer;  // the descriptor buffer, in File.cpp
   std::unique_ptr<Buffer> buffer_;
   std::ostream stream_;
 };
