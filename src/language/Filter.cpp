@@ -322,11 +322,11 @@ std::string timeDiffLine(ClockReading earlier, ClockReading later) {
          ", tdPicosec = " + std::to_string(later.picoseconds - earlier.picoseconds) + "}";
 }
 
-void filterXML(std::string_view queryText, std::ostream& out) {
+bool filterXML(std::string_view queryText, std::ostream& out) {
   ParseResult r = filterParser(queryText);
   if (const auto* fail = std::get_if<ParseFail>(&r)) {
     out << "Attention " << fail->message << "\n";
-    return;
+    return false;
   }
   const xml::Tree& rule = std::get<ParseOk>(r).value;
   if (!plainElement(rule, "rule")) throw FatalError::unhandled("./Filter|function filterXML");
@@ -335,8 +335,9 @@ void filterXML(std::string_view queryText, std::ostream& out) {
   out << showFormattedXML(0, 1, result) << "\n";
   const ClockReading end = readClock();
   out << "Ricerca embedding, tempo impiegato:\n" << timeDiffLine(start, end) << "\n";
+  return true;
 }
 
-void filterXML(std::string_view queryText) { filterXML(queryText, std::cout); }
+bool filterXML(std::string_view queryText) { return filterXML(queryText, std::cout); }
 
 }  // namespace vorn::language

@@ -81,9 +81,10 @@ std::optional<std::string> filterXML2(std::string_view queryText);
 
 // The console entry: writes "Attention " and the parse error, or the result
 // text, a line feed, "Ricerca embedding, tempo impiegato:" and the
-// elapsed-time line.
-void filterXML(std::string_view queryText);
-void filterXML(std::string_view queryText, std::ostream& out);
+// elapsed-time line. Gives false when the text did not parse, so that a
+// program can end with a status that tells the two apart.
+bool filterXML(std::string_view queryText);
+bool filterXML(std::string_view queryText, std::ostream& out);
 
 // A wall-clock reading: whole seconds and the picoseconds of the
 // milliseconds within the second.

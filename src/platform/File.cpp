@@ -1,12 +1,16 @@
-// Whole-file reads and appends. Tests: tests/platform/PlatformTest.cpp
+// Whole-file reads and appends, standard input and standard output.
+// Tests: tests/platform/PlatformTest.cpp, tests/app/QueryMainTest.cpp
 #include "platform/File.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <streambuf>
+#include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/FatalError.hpp"
 #include "platform/Text.hpp"
@@ -14,13 +18,15 @@
 namespace vorn::platform {
 namespace {
 
-std::string describeErrno(int err) {
-  switch (err) {
-    case ENOENT: return "does not exist (No such file or directory)";
-    case EACCES: return "permission denied (Permission denied)";
-    case EISDIR: return "inappropriate type (is a directory)";
-    default: return std::string("failed (") + std::strerror(err) + ")";
-  }
+// The system's own words for an error code ("No such file or directory").
+std::string reason(int err) { return err != 0 ? std::strerror(err) : "unknown error"; }
+
+FatalError cannotRead(const std::string& path, int err) {
+  return FatalError("cannot read '" + path + "': " + reason(err));
+}
+
+FatalError cannotAppend(const std::string& path, int err) {
+  return FatalError("cannot append to '" + path + "': " + reason(err));
 }
 
 struct FileCloser {
@@ -28,12 +34,27 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// Writes all of [data, data + size) to a descriptor; the error code of the
+// first failed write, or 0.
+int writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string readTextFile(const std::string& path) {
   errno = 0;
   File f{std::fopen(path.c_str(), "rb")};
-  if (!f) throw FatalError(path + ": openFile: " + describeErrno(errno));
+  if (!f) throw cannotRead(path, errno);
   // One allocation for a regular file; a stream of unknown size (a pipe)
   // grows in steps.
   std::string raw;
@@ -46,7 +67,7 @@ std::string readTextFile(const std::string& path) {
     const size_t n = std::fread(raw.data() + filled, 1, raw.size() - filled, f.get());
     filled += n;
     if (n == 0) {
-      if (std::ferror(f.get())) throw FatalError(path + ": hGetContents: " + describeErrno(errno));
+      if (std::ferror(f.get())) throw cannotRead(path, errno);
       break;
     }
   }
@@ -65,10 +86,83 @@ std::string readTextFile(const std::string& path) {
 
 void appendTextFile(const std::string& path, std::string_view text) {
   errno = 0;
-  File f{std::fopen(path.c_str(), "ab")};
-  if (!f) throw FatalError(path + ": openFile: " + describeErrno(errno));
-  if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size())
-    throw FatalError(path + ": hPutStr: " + describeErrno(errno));
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  if (!f) throw cannotAppend(path, errno);
+  // A full device often shows only when the buffer is written out at the
+  // close, so the close is checked as well.
+  int err = 0;
+  if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) err = errno;
+  if (std::fclose(f) != 0 && err == 0) err = errno;
+  if (err != 0) throw cannotAppend(path, err);
+}
+
+std::string readStandardInput() {
+  std::string in;
+  std::vector<char> chunk(1 << 16);
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, chunk.data(), chunk.size());
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FatalError("cannot read standard input: " + reason(errno));
+    }
+    in.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  return in;
+}
+
+class StandardOutput::Buffer : public std::streambuf {
+ public:
+  Buffer() : space_(1 << 16) { setp(space_.data(), space_.data() + space_.size()); }
+
+  // Writes out the buffered bytes; after a failure they are dropped.
+  void drain() {
+    const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+    if (size > 0 && error_ == 0) error_ = writeAll(STDOUT_FILENO, pbase(), size);
+    setp(space_.data(), space_.data() + space_.size());
+  }
+  int error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type ch) override {
+    drain();
+    if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+    *pptr() = traits_type::to_char_type(ch);
+    pbump(1);
+    return ch;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    const auto size = static_cast<std::size_t>(n);
+    if (size <= static_cast<std::size_t>(epptr() - pptr())) {
+      std::memcpy(pptr(), s, size);
+      pbump(static_cast<int>(n));
+      return n;
+    }
+    // A long text (a whole result) goes out in one write, not through the buffer.
+    drain();
+    if (error_ == 0) error_ = writeAll(STDOUT_FILENO, s, size);
+    return n;
+  }
+  int sync() override {
+    drain();
+    return 0;
+  }
+
+ private:
+  std::vector<char> space_;
+  int error_ = 0;  // the error code of the first failed write, or 0
+};
+
+StandardOutput::StandardOutput() : buffer_(std::make_unique<Buffer>()), stream_(buffer_.get()) {}
+
+StandardOutput::~StandardOutput() { buffer_->drain(); }
+
+std::ostream& StandardOutput::stream() { return stream_; }
+
+void StandardOutput::finish() {
+  stream_.flush();
+  buffer_->drain();
+  if (buffer_->error() != 0) throw FatalError("write error: " + reason(buffer_->error()));
 }
 
 }  // namespace vorn::platform

@@ -1,6 +1,9 @@
-// Platform file access: whole-file reads and appends.
+// Platform file access: whole-file reads and appends, standard input read
+// whole, and standard output that keeps its write failures.
 #pragma once
 
+#include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -8,12 +11,39 @@ namespace vorn::platform {
 
 // Reads a whole text file as UTF-8: CR LF becomes LF, and a byte that does
 // not start a valid UTF-8 sequence is read as the character with that byte's
-// code. Throws FatalError with the system's message when the file cannot be
-// read ("<path>: openFile: does not exist (No such file or directory)").
+// code. Throws FatalError when the file cannot be read
+// ("cannot read 'x.xml': No such file or directory").
 std::string readTextFile(const std::string& path);
 
 // Appends text to a file, creating it when missing; never overwrites.
-// Throws FatalError with the system's message on failure.
+// Throws FatalError when the text cannot be written in full, the closing
+// of the file included ("cannot append to 'r.xml': Permission denied").
 void appendTextFile(const std::string& path, std::string_view text);
+
+// The bytes of standard input up to its end, unchanged. Throws FatalError
+// when it cannot be read ("cannot read standard input: Is a directory").
+std::string readStandardInput();
+
+// Standard output for a program's result. Writes go straight to the file
+// descriptor through a buffer of its own; the first failure is kept and
+// later output is dropped, so finish() can report it instead of the run
+// ending as if all had been written.
+class StandardOutput {
+ public:
+  StandardOutput();
+  ~StandardOutput();  // flushes what is left; never throws
+  StandardOutput(const StandardOutput&) = delete;
+  StandardOutput& operator=(const StandardOutput&) = delete;
+
+  std::ostream& stream();
+  // Writes out what is buffered. Throws FatalError("write error: <reason>")
+  // when any write failed (a full device, a closed pipe).
+  void finish();
+
+ private:
+  class Buffer;  // the descriptor buffer, in File.cpp
+  std::unique_ptr<Buffer> buffer_;
+  std::ostream stream_;
+};
 
 }  // namespace vorn::platform

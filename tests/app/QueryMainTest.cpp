@@ -33,15 +33,24 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
+// Where the program's standard input and output go; empty for a file of
+// the test's own (the query text, the captured output).
+struct Streams {
+  std::string in;
+  std::string out;
+};
+
 // Runs vorn-query in `dir`; the query text goes through standard input
 // ("-") unless `args` are given instead.
-Outcome runQuery(const std::string& dir, const std::string& query, const std::string& args = "-") {
+Outcome runQuery(const std::string& dir, const std::string& query, const std::string& args = "-",
+                 const Streams& streams = {}) {
   const fs::path tmp = fs::temp_directory_path() / ("vorn_query_test_" + std::to_string(getpid()));
   fs::create_directories(tmp);
   std::ofstream(tmp / "query.txt", std::ios::binary) << query;
+  const std::string in = streams.in.empty() ? (tmp / "query.txt").string() : streams.in;
+  const std::string out = streams.out.empty() ? (tmp / "out").string() : streams.out;
   const std::string cmd = "cd " + shellQuoted(dir) + " && " + shellQuoted(VORN_QUERY_EXE) + " " + args + " < " +
-                          shellQuoted((tmp / "query.txt").string()) + " > " + shellQuoted((tmp / "out").string()) +
-                          " 2> " + shellQuoted((tmp / "err").string());
+                          shellQuoted(in) + " > " + shellQuoted(out) + " 2> " + shellQuoted((tmp / "err").string());
   const int raw = std::system(cmd.c_str());
   Outcome o;
   o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -69,9 +78,11 @@ TEST(QueryMain, TakesTheQueryAsAnArgument) {
   EXPECT_EQ(o.out.substr(0, 33), "<Results Embedding Num=\"2\"/>\n\nRic");
 }
 
-TEST(QueryMain, ParseErrorIsReportedOnStandardOutput) {
-  const Outcome o = runQuery(VORN_TEST_DATA, "\nfilterOneBest orange() in file 'x.xml' (P)");
-  EXPECT_EQ(o.status, 0);
+TEST(QueryMain, ParseErrorEndsWithStatus1) {
+  // The message keeps its place on standard output; only the status tells a
+  // script that no result came.
+  const Outcome o = runQuery(VORN_TEST_DATA, "\nfilterOneBest person() in file (P)");
+  EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "Attention Parse error at line 2\n\n");
   EXPECT_EQ(o.err, "");
 }
@@ -99,11 +110,92 @@ TEST(QueryMain, PathsWithAnyCharacterButTheApostropheAndTheTagCountry) {
   fs::remove_all(dir);
 }
 
-TEST(QueryMain, MissingFileEndsTheRunWithStatus1) {
-  const Outcome o = runQuery(VORN_TEST_DATA, "filterOneBest person() in file 'language/missing.xml'");
+TEST(QueryMain, EmptyResultIsAResult) {
+  const Outcome o = runQuery(VORN_TEST_DATA, "\nfilterAllExact person(phone()) in file 'language/people.xml' (P)");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.substr(0, 17), "<Empty Result/>\n\n");
+}
+
+TEST(QueryMain, UnreadableFilesEndTheRunWithStatus1) {
+  struct Case {
+    const char* query;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"filterOneBest person() in file 'language/missing.xml'",
+       "vorn-query: cannot read 'language/missing.xml': No such file or directory\n"},
+      {"filterOneBest person() in file 'language'", "vorn-query: cannot read 'language': Is a directory\n"},
+      // A nested query's file is read before anything is written.
+      {"filterOneBest name() in (filterOneBest person() in file 'nothing/here.xml')",
+       "vorn-query: cannot read 'nothing/here.xml': No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = runQuery(VORN_TEST_DATA, c.query);
+    EXPECT_EQ(o.status, 1) << c.query;
+    EXPECT_EQ(o.out, "") << c.query;
+    EXPECT_EQ(o.err, c.err) << c.query;
+  }
+}
+
+TEST(QueryMain, UnreadableStandardInputEndsTheRunWithStatus1) {
+  const Outcome o = runQuery(VORN_TEST_DATA, "", "-", {VORN_TEST_DATA, ""});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, "vorn-query: language/missing.xml: openFile: does not exist (No such file or directory)\n");
+  EXPECT_EQ(o.err, "vorn-query: cannot read standard input: Is a directory\n");
+}
+
+TEST(QueryMain, ReadsTheDocumentFromStandardInput) {
+  const Outcome o = runQuery(VORN_TEST_DATA, "",
+                             shellQuoted("count (filterAllExact person(name()) in file '/dev/stdin')"),
+                             {std::string(VORN_TEST_DATA) + "/language/people.xml", ""});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.substr(0, 30), "<Results Embedding Num=\"2\"/>\n\n");
+}
+
+TEST(QueryMain, WriteToAFullDeviceEndsWithStatus1) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const Outcome o = runQuery(VORN_TEST_DATA, "\nfilterAllExact person() in file 'language/people.xml' (P)", "-",
+                             {"", "/dev/full"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "vorn-query: write error: No space left on device\n");
+  // The parse failure's message is output too, and its loss is reported the same way.
+  const Outcome p = runQuery(VORN_TEST_DATA, "filterOneBest", "-", {"", "/dev/full"});
+  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.err, "vorn-query: write error: No space left on device\n");
+}
+
+TEST(QueryMain, WriteToAClosedPipeEndsWithStatus1) {
+  // The pipe's reading end is closed before the program starts, so every
+  // write fails, whatever the timing.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  int errPipe[2];
+  ASSERT_EQ(pipe(errPipe), 0);
+  close(fds[0]);
+  const std::string query = "count (filterAllExact person() in file 'language/people.xml')";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    dup2(errPipe[1], STDERR_FILENO);
+    close(fds[1]);
+    close(errPipe[0]);
+    close(errPipe[1]);
+    if (chdir(VORN_TEST_DATA) != 0) _exit(127);
+    execl(VORN_QUERY_EXE, VORN_QUERY_EXE, query.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  close(errPipe[1]);
+  std::string err;
+  char chunk[256];
+  for (ssize_t n; (n = read(errPipe[0], chunk, sizeof chunk)) > 0;) err.append(chunk, static_cast<std::size_t>(n));
+  close(errPipe[0]);
+  int raw = 0;
+  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw)) << "ended by a signal: " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(err, "vorn-query: write error: Broken pipe\n");
 }
 
 TEST(QueryMain, WrongArgumentsShowUsage) {

@@ -100,7 +100,7 @@ TEST_F(FilterRun, MissingFileIsFatal) {
     filterXML2("filterOneBest a() in file 'language/missing.xml'");
     ADD_FAILURE() << "no failure";
   } catch (const FatalError& e) {
-    EXPECT_EQ(e.report(), "language/missing.xml: openFile: does not exist (No such file or directory)");
+    EXPECT_EQ(e.report(), "cannot read 'language/missing.xml': No such file or directory");
   }
   // The nested query's file is opened too, before the outer query runs.
   EXPECT_THROW(filterXML2("filterOneBest a() in (filterOneBest b() in file 'language/missing.xml')"), FatalError);
@@ -108,7 +108,7 @@ TEST_F(FilterRun, MissingFileIsFatal) {
 
 TEST_F(FilterRun, ConsoleEntry) {
   std::ostringstream out;
-  filterXML("filterAllBest phone() in " + kDoc, out);
+  EXPECT_TRUE(filterXML("filterAllBest phone() in " + kDoc, out));
   const std::string text = out.str();
   const std::string head = "<Empty Result/>\n\nRicerca embedding, tempo impiegato:\nTimeDiff {tdYear = 0, tdMonth = 0, "
                            "tdDay = 0, tdHour = 0, tdMin = 0, tdSec = ";
@@ -117,7 +117,7 @@ TEST_F(FilterRun, ConsoleEntry) {
   EXPECT_NE(text.find(", tdPicosec = "), std::string::npos);
 
   std::ostringstream fail;
-  filterXML("\nfilterOneBest\n", fail);
+  EXPECT_FALSE(filterXML("\nfilterOneBest\n", fail));
   EXPECT_EQ(fail.str(), "Attention Parse error at line 3\n\n");
 
   std::ostringstream missing;

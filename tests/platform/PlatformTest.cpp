@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/FatalError.hpp"
@@ -55,13 +57,39 @@ TEST(File, ReadTurnsCrLfIntoLfAndAppendCreates) {
   std::remove(path.c_str());
 }
 
-TEST(File, MissingFileIsFatal) {
+std::string failureOf(const std::function<void()>& f) {
   try {
-    platform::readTextFile("/nonexistent/dir/file.xml");
-    FAIL();
+    f();
   } catch (const FatalError& e) {
-    EXPECT_EQ(e.report(), "/nonexistent/dir/file.xml: openFile: does not exist (No such file or directory)");
+    return e.report();
   }
+  return "no failure";
+}
+
+TEST(File, FailuresAreReportedInPlainWords) {
+  const std::string dir = ::testing::TempDir();
+  struct Case {
+    std::function<void()> act;
+    std::string report;
+  };
+  const Case cases[] = {
+      {[] { platform::readTextFile("/nonexistent/dir/file.xml"); },
+       "cannot read '/nonexistent/dir/file.xml': No such file or directory"},
+      {[&] { platform::readTextFile(dir); }, "cannot read '" + dir + "': Is a directory"},
+      {[] { platform::readTextFile(""); }, "cannot read '': No such file or directory"},
+      {[&] { platform::appendTextFile(dir, "x"); }, "cannot append to '" + dir + "': Is a directory"},
+      {[] { platform::appendTextFile("/nonexistent/dir/r.xml", "x"); },
+       "cannot append to '/nonexistent/dir/r.xml': No such file or directory"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(failureOf(c.act), c.report);
+}
+
+TEST(File, AppendToAFullDeviceFails) {
+  // The text fits the stream's buffer: the failure shows only when it is
+  // written out, and must not be lost there.
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  EXPECT_EQ(failureOf([] { platform::appendTextFile("/dev/full", "<Results/>\n"); }),
+            "cannot append to '/dev/full': No space left on device");
 }
 
 TEST(ProcessEntry, ReportsFatalErrorWithBaseName) {

@@ -165,6 +165,53 @@ TEST(ExpEval, Values) {
   for (const Case& c : cases) EXPECT_EQ(evalTokens(toks(c.tokens)), c.value) << c.tokens;
 }
 
+TEST(ExpEval, ComparisonsAtEquality) {
+  // Each operator on a left operand below, equal to and above the right
+  // one: "<" and "<=", ">" and ">=" differ only at equality, and "=" holds
+  // only there. Numbers compare by value, texts by character codes.
+  struct Op {
+    const char* op;
+    bool below, equal, above;
+  };
+  const Op ops[] = {{"<", true, false, false},
+                    {"<=", true, true, false},
+                    {">", false, false, true},
+                    {">=", false, true, true},
+                    {"=", false, true, false}};
+  struct Operands {
+    const char* below;  // left < right
+    const char* equal;  // left = right
+    const char* above;  // left > right
+    const char* right;
+  };
+  const Operands numbers[] = {{"3", "4", "5", "4"},
+                              {"3.5", "4.0", "4.5", "4"},
+                              {"0.1", "0.25", "0.3", "0.25"},
+                              {"99", "100", "101", "100"}};
+  const Operands texts[] = {{"abb", "abc", "abd", "abc"},
+                            {"ab", "abc", "abca", "abc"},
+                            {"x9", "xa", "xb", "xa"},
+                            {"b", "c", "d", "c"}};
+  for (const Op& o : ops) {
+    const std::string op = o.op;
+    for (const Operands& n : numbers) {
+      // As literals, and through bindings of numbers.
+      for (const auto& [left, want] : {std::pair{n.below, o.below}, {n.equal, o.equal}, {n.above, o.above}}) {
+        const std::string literal = std::string(left) + " " + op + " " + n.right;
+        EXPECT_EQ(evalExp(literal), want) << literal;
+        const std::string bound = "let X=" + std::string(left) + " in let Y=" + n.right + " in X " + op + " Y";
+        EXPECT_EQ(evalExp(bound), want) << bound;
+      }
+    }
+    for (const Operands& t : texts) {
+      for (const auto& [left, want] : {std::pair{t.below, o.below}, {t.equal, o.equal}, {t.above, o.above}}) {
+        const std::string bound = "let A=" + std::string(left) + " in let B=" + t.right + " in A " + op + " B";
+        EXPECT_EQ(evalExp(bound), want) << bound;
+      }
+    }
+  }
+}
+
 TEST(ExpEval, Failures) {
   struct Case {
     const char* tokens;

@@ -11,6 +11,8 @@
 
 #include <wx/settings.h>
 
+#include <type_traits>
+
 #include "gui/Guarded.hpp"
 #include "gui/wx/ActionList.hpp"
 #include "gui/wx/SizerLayout.hpp"

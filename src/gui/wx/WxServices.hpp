@@ -10,7 +10,8 @@ namespace vorn::gui::wx {
 inline WindowHandle handleOf(const wxWindow* w) { return w; }
 inline wxWindow* windowOf(WindowHandle h) { return const_cast<wxWindow*>(static_cast<const wxWindow*>(h)); }
 
-// Each dialog family defines its own members in its own source file.
+// Each dialog family defines its members beside its view (NodeDialogServices,
+// ConditionDialogsView, NestingDialogView, ResultViewerView).
 class WxServices : public Services {
  public:
   void warn(WindowHandle parent, const std::string& message) override;

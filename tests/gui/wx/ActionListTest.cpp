@@ -15,6 +15,7 @@ namespace vorn::gui::wx {
 namespace {
 
 using testing::pump;
+using testing::pumpUntil;
 using testing::screenPointOfRow;
 
 class ActionListTest : public ::testing::Test {
@@ -46,10 +47,20 @@ class ActionListTest : public ::testing::Test {
 };
 
 TEST_F(ActionListTest, FocusOnAFreshListChoosesNothing) {
+  // Bound after the helper, so it sees each selection event first.
+  int events = 0;
+  list->Bind(wxEVT_LISTBOX, [&](wxCommandEvent& e) {
+    ++events;
+    e.Skip();
+  });
   other->SetFocus();
   pump();
   list->SetFocus();
+  pumpUntil([&] { return events > 0; }, 1000);
   pump();
+  EXPECT_EQ(wxWindow::FindFocus(), list);
+  // GTK selected row 0 for the focus alone and said so.
+  EXPECT_EQ(events, 1);
   EXPECT_TRUE(actions.empty());
   EXPECT_EQ(list->GetSelection(), wxNOT_FOUND);
 }
@@ -61,12 +72,14 @@ TEST_F(ActionListTest, ClickAndKeyPressRunTheActionOncePerSelection) {
   sim.MouseMove(row1);
   pump(50);
   sim.MouseClick();
-  pump();
+  pumpUntil([&] { return !actions.empty(); });
+  pump(50);
   EXPECT_EQ(actions, std::vector<int>({1}));
   EXPECT_EQ(list->GetSelection(), 1);
 
   sim.Char(WXK_DOWN);
-  pump();
+  pumpUntil([&] { return actions.size() >= 2; });
+  pump(50);
   EXPECT_EQ(actions, std::vector<int>({1, 2}));
   EXPECT_EQ(list->GetSelection(), 2);
 }
@@ -81,7 +94,8 @@ TEST_F(ActionListTest, ClickAfterAnUndoneFocusSelectionChoosesTheRow) {
   sim.MouseMove(row0);
   pump(50);
   sim.MouseClick();
-  pump();
+  pumpUntil([&] { return !actions.empty(); });
+  pump(50);
   EXPECT_EQ(actions, std::vector<int>({0}));
   EXPECT_EQ(list->GetSelection(), 0);
 }

@@ -19,6 +19,18 @@ inline void pump(int ms = 150) {
   if (wxTheApp) wxTheApp->ProcessIdle();
 }
 
+// Handles pending events until `done()` holds or about `ms` milliseconds
+// have passed; gives done().
+template <class Done>
+bool pumpUntil(Done done, int ms = 3000) {
+  for (int waited = 0; waited < ms && !done(); waited += 10) {
+    wxYield();
+    wxMilliSleep(10);
+  }
+  wxYield();
+  return done();
+}
+
 // A screen point inside row `n` of `list`, or (-1, -1) when the row is not
 // visible.
 inline wxPoint screenPointOfRow(wxListBox* list, int n) {

@@ -1,0 +1,104 @@
+// Test support for the node dialogs: a compact pattern dump, scripted entry
+// dialogs and nested boolean-node dialogs run by real presenters.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/BooleanNodeDialog.hpp"
+#include "gui/FakeServices.hpp"
+
+namespace vorn::gui::testing {
+
+// a, a[type=N], 'text', or(a,'x')
+inline std::string dump(const xml::Tree& t) {
+  if (const auto* tx = std::get_if<xml::TXNode>(&t.label())) return "'" + tx->text + "'";
+  const auto& el = std::get<xml::ELNode>(t.label());
+  std::string out = el.name;
+  if (!el.attributes.empty()) {
+    out += "[";
+    for (std::size_t i = 0; i < el.attributes.size(); ++i)
+      out += (i ? "," : "") + el.attributes[i].first + "=" + el.attributes[i].second;
+    out += "]";
+  }
+  if (!t.children().empty()) {
+    out += "(";
+    for (std::size_t i = 0; i < t.children().size(); ++i) out += (i ? "," : "") + dump(t.children()[i]);
+    out += ")";
+  }
+  return out;
+}
+
+inline std::vector<std::string> dump(const std::vector<xml::Tree>& ts) {
+  std::vector<std::string> out;
+  for (const auto& t : ts) out.push_back(dump(t));
+  return out;
+}
+
+// Answers the entry dialogs from a queue, recording who asked for what.
+struct ScriptedEntries {
+  struct Ask {
+    WindowHandle parent;
+    std::string kind;
+    friend bool operator==(const Ask&, const Ask&) = default;
+  };
+  std::deque<std::optional<std::string>> answers;
+  std::vector<Ask> asked;
+
+  void attach(FakeServices& services) {
+    services.onAskText = [this](WindowHandle parent, const std::string& kind) -> std::optional<std::string> {
+      asked.push_back({parent, kind});
+      if (answers.empty()) {
+        ADD_FAILURE() << "no scripted answer for the entry dialog";
+        return std::nullopt;
+      }
+      auto answer = answers.front();
+      answers.pop_front();
+      return answer;
+    };
+  }
+};
+
+// Runs every boolean-node dialog that a handler opens as a real presenter,
+// driven by the next script in the order the dialogs open (a dialog opened
+// from inside a script takes the following script).
+struct NestedDialogs {
+  struct Run {
+    WindowHandle parent;  // who opened it
+    WindowHandle self;    // its own handle
+    int flag;             // the variable flag it was given
+    std::vector<std::string> tags;
+    std::vector<std::string> declaredVars;
+  };
+  std::vector<std::function<void(BooleanNodeDialog&)>> scripts;
+  std::vector<Run> runs;
+
+  void attach(FakeServices& services) {
+    services.onBooleanNodeDialog = [this, &services](WindowHandle parent, const std::vector<std::string>& tags,
+                                                     const std::vector<std::string>& vars,
+                                                     int flag) -> std::optional<BooleanSons> {
+      const std::size_t i = runs.size();
+      handles_.push_back(std::make_unique<int>(static_cast<int>(i)));
+      runs.push_back({parent, handles_.back().get(), flag, tags, vars});
+      BooleanNodeDialog dialog(services, handles_.back().get(), tags, vars, flag);
+      if (i >= scripts.size()) {
+        ADD_FAILURE() << "no script for nested dialog " << i;
+        return std::nullopt;
+      }
+      scripts[i](dialog);
+      // A dialog that no handler ended was closed by its close box.
+      return dialog.ended() ? dialog.result() : std::nullopt;
+    };
+  }
+
+ private:
+  std::vector<std::unique_ptr<int>> handles_;
+};
+
+}  // namespace vorn::gui::testing

@@ -1,0 +1,399 @@
+#include "gui/wx/NodeDialogViews.hpp"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "gui/FakeServices.hpp"
+#include "gui/wx/WxServices.hpp"
+
+namespace vorn::gui::wx {
+namespace {
+
+using testing::FakeServices;
+using testing::Warning;
+using Strings = std::vector<std::string>;
+
+struct Frame {
+  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "test");
+  ~Frame() { frame->Destroy(); }
+};
+
+void send(wxWindow* w, wxEventType type, int index = -1) {
+  wxCommandEvent e(type, w->GetId());
+  e.SetEventObject(w);
+  e.SetInt(index);
+  w->GetEventHandler()->ProcessEvent(e);
+}
+// A click on a row: the press, then the selection.
+void select(wxListBox* list, int index) {
+  wxMouseEvent press(wxEVT_LEFT_DOWN);
+  press.SetEventObject(list);
+  list->GetEventHandler()->ProcessEvent(press);
+  list->SetSelection(index);
+  send(list, wxEVT_LISTBOX, index);
+}
+void choose(wxRadioBox* radio, int index) {
+  radio->SetSelection(index);
+  send(radio, wxEVT_RADIOBOX, index);
+}
+void click(wxButton* button) { send(button, wxEVT_BUTTON); }
+
+Strings items(const wxListBox* list) {
+  Strings out;
+  for (unsigned i = 0; i < list->GetCount(); ++i) out.push_back(fromWx(list->GetString(i)));
+  return out;
+}
+Strings items(const wxRadioBox* radio) {
+  Strings out;
+  for (unsigned i = 0; i < radio->GetCount(); ++i) out.push_back(fromWx(radio->GetString(i)));
+  return out;
+}
+std::string tip(const wxWindow* w) { return fromWx(w->GetToolTipText()); }
+std::string label(const wxWindow* w) { return fromWx(w->GetLabel()); }
+
+// "1" or "0" per window, enabled or not.
+std::string enabledSet(std::initializer_list<const wxWindow*> ws) {
+  std::string out;
+  for (const wxWindow* w : ws) out += w->IsThisEnabled() ? '1' : '0';
+  return out;
+}
+std::string enabledSet(const InsertionWidgets& w) {
+  return enabledSet({w.tagList, w.booleanOpList, w.renamingRadio, w.insertTagButton, w.insertTextButton,
+                     w.insertVarButton, w.insertedList, w.okButton, w.cancelButton});
+}
+
+void expectSharedControls(const InsertionWidgets& w, const Strings& tags) {
+  EXPECT_EQ(items(w.tagList), tags);
+  EXPECT_EQ(tip(w.tagList), "Select the tag(s) you want to insert");
+  EXPECT_EQ(items(w.booleanOpList), (Strings{"and", "or", "xor"}));
+  EXPECT_EQ(tip(w.booleanOpList), "Select if you want to insert a boolean operator");
+  EXPECT_EQ(items(w.renamingRadio), (Strings{"Without renaming", "With renaming"}));
+  EXPECT_EQ(tip(w.renamingRadio), "Select the search mode for the selected tag");
+  EXPECT_EQ(w.renamingRadio->GetSelection(), 0);
+  EXPECT_EQ(label(w.insertTagButton), ">>");
+  EXPECT_EQ(label(w.insertTextButton), "Text >>");
+  EXPECT_EQ(label(w.insertVarButton), "Var >>");
+  EXPECT_EQ(tip(w.insertedList), "Displays the inserted nodes");
+  EXPECT_EQ(w.insertedList->GetCount(), 0u);
+  EXPECT_EQ(label(w.okButton), "OK");
+  EXPECT_EQ(label(w.cancelButton), "Cancel");
+  for (const wxListBox* l : {w.tagList, w.booleanOpList, w.insertedList}) EXPECT_EQ(l->GetSelection(), wxNOT_FOUND);
+}
+
+// The buttons keep their own size, under the list or radio box that takes
+// the spare height of their column.
+void expectButtonsUnderTheirList(const InsertionWidgets& w) {
+  for (const wxButton* b : {w.insertTagButton, w.insertTextButton, w.insertVarButton, w.okButton, w.cancelButton})
+    EXPECT_EQ(b->GetSize(), b->GetBestSize()) << label(b);
+  EXPECT_LE(w.renamingRadio->GetRect().GetBottom(), w.insertTagButton->GetPosition().y);
+  EXPECT_LT(w.insertTagButton->GetPosition().y, w.insertTextButton->GetPosition().y);
+  EXPECT_LT(w.insertTextButton->GetPosition().y, w.insertVarButton->GetPosition().y);
+  EXPECT_LE(w.insertedList->GetRect().GetBottom(), w.okButton->GetPosition().y);
+  EXPECT_LT(w.okButton->GetPosition().y, w.cancelButton->GetPosition().y);
+  EXPECT_GE(w.renamingRadio->GetSize().x, w.insertTextButton->GetSize().x);
+  EXPECT_GE(w.insertedList->GetSize().x, w.cancelButton->GetSize().x);
+  // The operator list stands under the "What to insert" box.
+  EXPECT_LT(w.tagList->GetRect().GetBottom(), w.booleanOpList->GetPosition().y);
+}
+
+struct NodeDialogViewsTest : ::testing::Test {
+  Frame f;
+  FakeServices services;
+  Strings tags{"item", "name", "item"};
+};
+
+TEST_F(NodeDialogViewsTest, TextEntryDialog) {
+  for (const std::string kind : {"Text", "Var"}) {
+    TextVarDialogView view(f.frame, services, kind);
+    EXPECT_EQ(fromWx(view.GetTitle()), "Add " + kind);
+    EXPECT_EQ(view.GetClientSize(), wxSize(240, 90));
+    EXPECT_EQ(label(view.label), "Enter " + kind);
+    EXPECT_EQ(fromWx(view.entry->GetValue()), "");
+    EXPECT_EQ(label(view.okButton), "OK");
+    EXPECT_EQ(label(view.cancelButton), "Cancel");
+    EXPECT_EQ(enabledSet({view.label, view.entry, view.okButton, view.cancelButton}), "1111");
+    for (const wxWindow* w : {(wxWindow*)view.label, (wxWindow*)view.entry, (wxWindow*)view.okButton})
+      EXPECT_EQ(tip(w), "");
+    EXPECT_LT(view.label->GetPosition().x, view.entry->GetPosition().x);
+    EXPECT_LT(view.entry->GetRect().GetBottom(), view.okButton->GetPosition().y);
+  }
+}
+
+TEST_F(NodeDialogViewsTest, TextEntryOkGivesTheTextAsTypedAndCloseGivesNothing) {
+  {
+    TextVarDialogView view(f.frame, services, "Text");
+    view.entry->SetValue("  a'b ");
+    click(view.okButton);
+    EXPECT_TRUE(view.presenter().ended());
+    EXPECT_EQ(view.presenter().result(), std::optional<std::string>("  a'b "));
+  }
+  {
+    TextVarDialogView view(f.frame, services, "Text");
+    view.entry->SetValue("abc");
+    view.Close();
+    EXPECT_FALSE(view.presenter().ended());
+    EXPECT_EQ(view.presenter().result(), std::nullopt);
+  }
+}
+
+TEST_F(NodeDialogViewsTest, BooleanNodeDialogAsItOpens) {
+  for (int flag : {1, 0}) {
+    BooleanNodeDialogView view(f.frame, services, tags, {"X"}, flag);
+    EXPECT_EQ(fromWx(view.GetTitle()), "Node insertion: And/Or/Xor");
+    EXPECT_EQ(view.GetClientSize(), wxSize(500, 250));
+    expectSharedControls(view.w, tags);
+    EXPECT_EQ(enabledSet(view.w), flag ? "110011101" : "110010101");
+    expectButtonsUnderTheirList(view.w);
+    // The "What to insert" column takes the spare width.
+    EXPECT_GT(view.w.tagList->GetSize().x, view.w.insertedList->GetSize().x);
+  }
+}
+
+TEST_F(NodeDialogViewsTest, BooleanNodeDialogCollectsAndEnds) {
+  BooleanNodeDialogView view(f.frame, services, tags, {"X"}, 1);
+  const WindowHandle self = handleOf(&view);
+  select(view.w.tagList, 1);
+  EXPECT_EQ(enabledSet(view.w), "111111101");
+  choose(view.w.renamingRadio, 1);
+  click(view.w.insertTagButton);
+  services.onAskText = [&](WindowHandle parent, const std::string& kind) -> std::optional<std::string> {
+    EXPECT_EQ(parent, self);
+    return kind == "Text" ? "t" : "x";
+  };
+  click(view.w.insertTextButton);
+  click(view.w.insertVarButton);  // "x" is refused
+  EXPECT_EQ(services.warnings, (std::vector<Warning>{{self, "The variable inserted is not valid"}}));
+  services.onBooleanNodeDialog = [&](WindowHandle parent, const Strings& t, const Strings& v,
+                                     int flag) -> std::optional<BooleanSons> {
+    EXPECT_EQ(parent, self);
+    EXPECT_EQ(t, tags);
+    EXPECT_EQ(v, Strings{"X"});
+    EXPECT_EQ(flag, 1);
+    return BooleanSons{{xml::elTree("item"), xml::txTree("u")}, {"item"}, {}};
+  };
+  select(view.w.booleanOpList, 2);
+  EXPECT_EQ(view.w.booleanOpList->GetSelection(), wxNOT_FOUND);
+  EXPECT_EQ(items(view.w.insertedList), (Strings{"$name()", "'t'", "xor ..."}));
+  EXPECT_EQ(view.w.renamingRadio->GetSelection(), 1);
+  EXPECT_EQ(view.w.tagList->GetSelection(), 1);
+  EXPECT_TRUE(view.IsShown() || !view.presenter().ended());
+  click(view.w.okButton);
+  ASSERT_TRUE(view.presenter().result());
+  EXPECT_EQ(view.presenter().result()->sons.size(), 3u);
+  EXPECT_EQ(view.presenter().result()->tagsIns, (Strings{"name", "item"}));
+}
+
+TEST_F(NodeDialogViewsTest, BooleanNodeDialogClosedGivesNothing) {
+  BooleanNodeDialogView view(f.frame, services, tags, {}, 1);
+  services.onAskText = [](WindowHandle, const std::string&) -> std::optional<std::string> { return "a"; };
+  click(view.w.insertTextButton);
+  click(view.w.insertTextButton);
+  view.Close();
+  EXPECT_FALSE(view.presenter().ended());
+  EXPECT_EQ(view.presenter().result(), std::nullopt);
+}
+
+TEST_F(NodeDialogViewsTest, NodeInsertionDialogAsItOpens) {
+  for (const std::string choice : {"and", "or", "xor", "Single Node"}) {
+    NodeInsertionDialogView view(f.frame, services, tags, {"a", "Root", "a"}, {}, choice);
+    EXPECT_EQ(fromWx(view.GetTitle()), "Node insertion: " + choice);
+    EXPECT_EQ(view.GetClientSize(), wxSize(500, 250));
+    EXPECT_EQ(items(view.insertionPointList), (Strings{"a", "Root", "a"}));
+    EXPECT_EQ(tip(view.insertionPointList), "Select the tag in which you want to insert the new node");
+    EXPECT_EQ(view.insertionPointList->GetSelection(), wxNOT_FOUND);
+    expectSharedControls(view.w, tags);
+    EXPECT_EQ(enabledSet({view.insertionPointList}) + enabledSet(view.w), "1000000101");
+    expectButtonsUnderTheirList(view.w);
+    // The two boxes share the spare width; the two button columns do not grow.
+    EXPECT_NEAR(view.insertionPointList->GetSize().x, view.w.tagList->GetSize().x, 2);
+    EXPECT_LT(view.insertionPointList->GetRect().GetRight(), view.w.tagList->GetPosition().x);
+  }
+}
+
+TEST_F(NodeDialogViewsTest, NodeInsertionDialogSelectsInsertsAndEnds) {
+  NodeInsertionDialogView view(f.frame, services, tags, {"a", "Root"}, {}, "Single Node");
+  const WindowHandle self = handleOf(&view);
+  select(view.insertionPointList, 1);
+  EXPECT_EQ(enabledSet({view.insertionPointList}) + enabledSet(view.w), "1110010101");
+  select(view.insertionPointList, 0);
+  EXPECT_EQ(enabledSet({view.insertionPointList}) + enabledSet(view.w), "1110011101");
+  select(view.w.tagList, 2);
+  services.onAskText = [&](WindowHandle parent, const std::string& kind) -> std::optional<std::string> {
+    EXPECT_EQ(parent, self);
+    EXPECT_EQ(kind, "Text");
+    return "t";
+  };
+  click(view.w.insertTextButton);
+  EXPECT_EQ(enabledSet({view.insertionPointList}) + enabledSet(view.w), "0000100111");
+  click(view.w.insertTagButton);
+  EXPECT_EQ(enabledSet({view.insertionPointList}) + enabledSet(view.w), "0000000111");
+  EXPECT_EQ(items(view.w.insertedList), (Strings{"'t'", "item()"}));
+  click(view.w.okButton);
+  ASSERT_TRUE(view.presenter().result());
+  EXPECT_EQ(view.presenter().result()->position, 1);
+  EXPECT_EQ(view.presenter().result()->tags, Strings{"item"});
+  EXPECT_FALSE(view.IsShown());
+}
+
+TEST_F(NodeDialogViewsTest, NodeInsertionDialogWarnsOverItselfAndCloseGivesNothing) {
+  NodeInsertionDialogView view(f.frame, services, tags, {"a"}, {}, "and");
+  select(view.insertionPointList, 0);
+  select(view.w.tagList, 0);
+  click(view.w.insertTagButton);
+  click(view.w.okButton);
+  EXPECT_EQ(services.warnings,
+            (std::vector<Warning>{{handleOf(&view), "You have inserted only one son under a boolean node"}}));
+  select(view.insertionPointList, -1);  // an event without a row changes nothing
+  EXPECT_TRUE(view.w.tagList->IsThisEnabled());
+  view.Close();
+  EXPECT_FALSE(view.presenter().ended());
+  EXPECT_EQ(view.presenter().result(), std::nullopt);
+}
+
+TEST_F(NodeDialogViewsTest, NodeInsertionDialogWithEmptyVocabulary) {
+  NodeInsertionDialogView view(f.frame, services, {}, {"Root"}, {}, "and");
+  select(view.insertionPointList, 0);
+  EXPECT_EQ(view.w.tagList->GetCount(), 0u);
+  EXPECT_FALSE(view.w.insertTagButton->IsThisEnabled());
+}
+
+TEST_F(NodeDialogViewsTest, BooleanKindDialog) {
+  {
+    VarTextDialogView view(f.frame, services, "Tag");
+    EXPECT_EQ(fromWx(view.GetTitle()), "Add New Tag");
+    EXPECT_EQ(view.GetClientSize(), wxSize(240, 70));
+    EXPECT_EQ(view.tagList->GetCount(), 0u);
+    EXPECT_EQ(tip(view.tagList), "Select the tag in which you want to insert the Tag");
+    EXPECT_EQ(label(view.kindLabel), "Tag");
+    EXPECT_EQ(items(view.operatorBox), (Strings{"And", "Or", "Xor"}));
+    EXPECT_EQ(tip(view.operatorBox), "...");
+    EXPECT_EQ(view.operatorBox->GetSelection(), 0);
+    EXPECT_EQ(label(view.insertButton), "Insert");
+    EXPECT_EQ(label(view.cancelButton), "Cancel");
+    EXPECT_EQ(enabledSet({view.tagList, view.kindLabel, view.entry, view.operatorBox, view.insertButton,
+                          view.cancelButton}),
+              "111111");
+    EXPECT_LT(view.insertButton->GetPosition().y, view.cancelButton->GetPosition().y);
+    view.entry->SetValue("abc");
+    choose(view.operatorBox, 2);
+    click(view.insertButton);
+    EXPECT_EQ(view.presenter().result(), (std::optional<KindEntry>(KindEntry{"abc", -1, "Xor"})));
+  }
+  {
+    VarTextDialogView view(f.frame, services, "");
+    EXPECT_EQ(fromWx(view.GetTitle()), "Add New ");
+    EXPECT_EQ(tip(view.tagList), "Select the tag in which you want to insert the ");
+    view.entry->SetValue("abc");
+    view.Close();
+    EXPECT_EQ(view.presenter().result(), std::nullopt);
+  }
+}
+
+// The real services run the dialogs modally; the close box ends each run
+// with nothing, and "OK" of the entry dialog with the text.
+template <class Act>
+void whileModal(Act act) {
+  wxTheApp->CallAfter([act] {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<PresenterDialog*>(w); d && d->IsModal()) {
+        act(*d);
+        return;
+      }
+    ADD_FAILURE() << "no modal dialog";
+  });
+}
+
+TEST_F(NodeDialogViewsTest, ModalRunsEndWithWhatTheHandlersStored) {
+  WxServices real;
+  const WindowHandle parent = handleOf(f.frame);
+  whileModal([](PresenterDialog& d) { d.Close(); });
+  EXPECT_EQ(real.askText(parent, "Text"), std::nullopt);
+  whileModal([](PresenterDialog& d) {
+    auto& view = dynamic_cast<TextVarDialogView&>(d);
+    EXPECT_EQ(fromWx(view.entry->GetValue()), "");
+    view.entry->SetValue(" x ");
+    click(view.okButton);
+  });
+  EXPECT_EQ(real.askText(parent, "Text"), std::optional<std::string>(" x "));
+  whileModal([](PresenterDialog& d) { d.Close(); });
+  EXPECT_EQ(real.booleanNodeDialog(parent, {"a"}, {}, 1), std::nullopt);
+  whileModal([](PresenterDialog& d) { d.Close(); });
+  EXPECT_EQ(real.nodeInsertionDialog(parent, {"a"}, {"Root"}, {}, "and"), std::nullopt);
+}
+
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  return out;
+}
+
+void pump(int ms) {
+  const wxLongLong end = wxGetLocalTimeMillis() + ms;
+  while (wxGetLocalTimeMillis() < end) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(10);
+  }
+}
+
+// Saves what the user sees of `dialog` under the screenshot folder and
+// checks that it is not blank.
+void screenshot(wxDialog& dialog, const std::string& name) {
+  if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
+  dialog.Move(20, 20);
+  dialog.Show();
+  dialog.Raise();
+  pump(400);
+  const std::filesystem::path dir = VORN_SCREENSHOT_DIR;
+  std::filesystem::create_directories(dir);
+  const std::string png = (dir / (name + ".png")).string();
+  std::filesystem::remove(png);
+  const wxRect r = dialog.GetScreenRect();
+  const std::string crop = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+                           "+" + std::to_string(r.y);
+  ASSERT_EQ(std::system(("import -window root -crop " + crop + " +repage '" + png + "'").c_str()), 0);
+  int width = 0, height = 0, colours = 0;
+  std::istringstream(commandOutput("identify -format '%w %h %k' '" + png + "'")) >> width >> height >> colours;
+  EXPECT_GE(width, dialog.GetClientSize().x);
+  EXPECT_GT(colours, 16) << "a blank or nearly blank dialog";
+  dialog.Hide();
+}
+
+TEST_F(NodeDialogViewsTest, Screenshots) {
+  {
+    NodeInsertionDialogView view(f.frame, services, {"item", "name", "price", "description"}, {"Root"}, {},
+                                 "Single Node");
+    select(view.insertionPointList, 0);
+    select(view.w.tagList, 1);
+    click(view.w.insertTagButton);
+    screenshot(view, "node-insertion");
+  }
+  {
+    BooleanNodeDialogView view(f.frame, services, {"item", "name", "price"}, {}, 1);
+    select(view.w.tagList, 0);
+    click(view.w.insertTagButton);
+    screenshot(view, "boolean-node");
+  }
+  {
+    TextVarDialogView view(f.frame, services, "Text");
+    screenshot(view, "text-entry");
+  }
+  {
+    VarTextDialogView view(f.frame, services, "Tag");
+    screenshot(view, "boolean-kind");
+  }
+}
+
+}  // namespace
+}  // namespace vorn::gui::wx
