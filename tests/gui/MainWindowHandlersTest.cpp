@@ -106,7 +106,7 @@ struct Harness {
     services.onReadFile = [this](const std::string& path) {
       reads.push_back(path);
       const auto it = files.find(path);
-      if (it == files.end()) throw FatalError(path + ": openFile: does not exist (No such file or directory)");
+      if (it == files.end()) throw FatalError("cannot read '" + path + "': No such file or directory");
       return it->second;
     };
     services.onAppendFile = [this](const std::string& path, const std::string& text) {
@@ -961,7 +961,7 @@ TEST(MainWindowHandlers, FilesAndSelections) {
          const Strings before = snapshot(h.w);
          h.w.selectXmlFile(0);
          EXPECT_EQ(snapshot(h.w), before);
-         EXPECT_EQ(h.warnings(), Strings({"gone.xml: openFile: does not exist (No such file or directory)"}));
+         EXPECT_EQ(h.warnings(), Strings({"cannot read 'gone.xml': No such file or directory"}));
          EXPECT_FALSE(h.w.view.insertChoiceList.enabled);
        }},
       {"mend: Load Query of a file that cannot be read shows the error and keeps the list",
@@ -972,7 +972,7 @@ TEST(MainWindowHandlers, FilesAndSelections) {
          const Strings before = snapshot(h.w);
          h.loadQueryFile("gone.vorn");
          EXPECT_EQ(snapshot(h.w), before);
-         EXPECT_EQ(h.warnings(), Strings({"gone.vorn: openFile: does not exist (No such file or directory)"}));
+         EXPECT_EQ(h.warnings(), Strings({"cannot read 'gone.vorn': No such file or directory"}));
        }},
       {"another file selected while a pattern is built keeps the pattern, variables, conditions and nesting",
        [](Harness& h) {
@@ -1020,12 +1020,12 @@ TEST(MainWindowHandlers, Mends) {
          h.loadAndSelect();
          h.buildItemPattern();
          h.services.onRunQuery = [](const std::string&) -> QueryOutcome {
-           throw FatalError("docs/auction.xml: openFile: does not exist (No such file or directory)");
+           throw FatalError("cannot read 'docs/auction.xml': No such file or directory");
          };
          const Strings before = snapshot(h.w);
          h.w.executeQuery();
          EXPECT_EQ(snapshot(h.w), before);
-         EXPECT_EQ(h.warnings(), Strings({"docs/auction.xml: openFile: does not exist (No such file or directory)"}));
+         EXPECT_EQ(h.warnings(), Strings({"cannot read 'docs/auction.xml': No such file or directory"}));
          EXPECT_TRUE(h.shown.empty());
        }},
       {"Execute on the Load page: a run that fails shows its error",
@@ -1044,12 +1044,12 @@ TEST(MainWindowHandlers, Mends) {
          h.loadAndSelect();
          h.buildItem();
          h.services.onAppendFile = [](const std::string& path, const std::string&) {
-           throw FatalError(path + ": openFile: permission denied (Permission denied)");
+           throw FatalError("cannot append to '" + path + "': Permission denied");
          };
          const Strings before = snapshot(h.w);
          h.save("/ro/q.vorn");
          EXPECT_EQ(snapshot(h.w), before);
-         EXPECT_EQ(h.warnings(), Strings({"/ro/q.vorn: openFile: permission denied (Permission denied)"}));
+         EXPECT_EQ(h.warnings(), Strings({"cannot append to '/ro/q.vorn': Permission denied"}));
        }},
       {"XML selection: an unreadable file puts the selection back on the row last taken",
        [](Harness& h) {
