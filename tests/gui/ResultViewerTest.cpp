@@ -127,7 +127,7 @@ TEST(ResultViewer, FailingAppendWarnsOverTheViewerWhichStaysOpen) {
   v.save(s.dir.string());  // a folder cannot be appended to
   ASSERT_EQ(v.services.warnings.size(), 1u);
   EXPECT_EQ(v.services.warnings[0].parent, self);
-  EXPECT_EQ(v.services.warnings[0].message, s.dir.string() + ": openFile: inappropriate type (is a directory)");
+  EXPECT_EQ(v.services.warnings[0].message, "cannot append to '" + s.dir.string() + "': Is a directory");
   EXPECT_FALSE(v.viewer.ended());
   EXPECT_EQ(v.viewer.controls(), before);
   v.save((s.dir / "a.xml").string());

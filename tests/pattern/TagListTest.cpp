@@ -68,7 +68,7 @@ TEST(ExtractTags, ReadsTheFile) {
 
   const std::string missing = std::string(VORN_TEST_DATA) + "/no-such-dir/missing.xml";
   EXPECT_EQ(fatalOf([&] { extractTags(missing); }),
-            missing + ": openFile: does not exist (No such file or directory)");
+            "cannot read '" + missing + "': No such file or directory");
 
   // A path with the characters a file dialog may give.
   const std::filesystem::path dir =

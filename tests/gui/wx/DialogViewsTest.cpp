@@ -302,7 +302,7 @@ TEST(NestingDialogView, UnreadableFileIsReportedOverThePickerWhichKeepsItsItems)
     return wxID_OK;
   });
   wxTEST_DIALOG(press(view.loadQuery), chooseThenRemove,
-                attention(&self, gone + ": openFile: does not exist (No such file or directory)"));
+                attention(&self, "cannot read '" + gone + "': No such file or directory"));
   EXPECT_EQ(itemsOf(*view.pickerList), (std::vector<std::string>{"Query: A", "Query: B"}));
   EXPECT_EQ(view.pickerList->GetSelection(), 0);
   EXPECT_FALSE(view.presenter().ended());
@@ -413,7 +413,7 @@ TEST(ResultViewerView, CancelledSaveAndFailedAppendAreReportedOverTheViewer) {
   wxTEST_DIALOG(press(view.saveXml), resultSaveDialog(&self, "", wxID_CANCEL),
                 attention(&self, "The path specified does not exist!"));
   wxTEST_DIALOG(press(view.saveXml), resultSaveDialog(&self, s.dir.string()),
-                attention(&self, s.dir.string() + ": openFile: inappropriate type (is a directory)"));
+                attention(&self, "cannot append to '" + s.dir.string() + "': Is a directory"));
   EXPECT_TRUE(view.IsShown());
   EXPECT_FALSE(view.presenter().ended());
   EXPECT_TRUE(fs::is_empty(s.dir));
