@@ -138,11 +138,13 @@ class DocumentNodes {
     return std::get<xml::TXNode>(l).text;
   }
   std::int32_t last(std::int32_t p) const { return (*lastByPre_)[static_cast<std::size_t>(p)]; }
-
- private:
+  // The walk's own node of p: a leaf with p's label (the node of a text is
+  // its own; elements of one name share one), to share instead of copying.
   const xml::Tree& node(std::int32_t p) const {
     return (*recorded_)[static_cast<std::size_t>((*firstByPre_)[static_cast<std::size_t>(p)])].second;
   }
+
+ private:
   std::shared_ptr<const void> owner_;  // keeps the arrays alive
   const std::vector<std::pair<std::int32_t, xml::Tree>>* recorded_ = nullptr;
   const std::vector<std::int32_t>* firstByPre_ = nullptr;

@@ -100,6 +100,18 @@ class RemovalMarks {
   std::size_t next_ = 0;                // associations before it are used up
 };
 
+// A text leaf labelled by `labelOf`: the walk's own leaf when that has the
+// same label, so that a copied text shares the index's text.
+template <class LabelOf>
+Tree textLeaf(const index::DocumentNodes& document, std::int32_t q, LabelOf& labelOf) {
+  xml::XMLNode label = labelOf(q);
+  const Tree& own = document.node(q);
+  const auto* mine = std::get_if<xml::TXNode>(&label);
+  const auto* theirs = std::get_if<xml::TXNode>(&own.label());
+  if (mine && theirs && own.isLeaf() && mine->text == theirs->text) return own;
+  return Tree(std::move(label), {});
+}
+
 // The nodes of the subtree of p still present (all of them without marks),
 // as a tree whose labels `labelOf(p)` gives. Walks with an explicit stack.
 template <class LabelOf>
@@ -130,7 +142,7 @@ Tree presentSubtree(const index::DocumentNodes& document, const RemovalMarks* ma
       continue;
     }
     if (document.isText(q)) {
-      deliver(Tree(labelOf(q), {}));
+      deliver(textLeaf(document, q, labelOf));
     } else {
       std::vector<Tree> kids;
       if (marks) kids.reserve(static_cast<std::size_t>(marks->presentChildren(q)));

@@ -598,7 +598,8 @@ Tree remainingDocument(const std::vector<index::NodePos>& answers, const std::ve
       continue;
     }
     if (document.isText(q)) {
-      Tree t(plainLabel(document, q), {});
+      auto plain = [&](std::int32_t r) { return plainLabel(document, r); };
+      Tree t = textLeaf(document, q, plain);
       if (stack.empty())
         done = std::move(t);
       else
