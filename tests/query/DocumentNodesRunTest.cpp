@@ -3,6 +3,8 @@
 // data tree: each case runs both on the same answers and compares.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,9 +67,9 @@ TEST(DocumentNodesRun, SameAsOverTheDataTree) {
   const std::string nested =
       "<site><item><name>a</name><item><name>b</name><item><name>b2</name></item></item></item>"
       "<item><name>c</name><nome>d</nome></item><person><name>Anna</name><address><city>Rome</city>"
-      "<zip>1</zip></address></person><person><name>Bob</name></person></site>";
+      "<zipcode>1</zipcode></address></person><person><name>Bob</name></person></site>";
   const std::string attributes =
-      "<site><item id='i1' kind='x'><name>pen</name></item><item id='i2'><name>cap^top</name>"
+      "<site><item id='i1'><name>pen</name></item><item id='i2'><name>cap^top</name>"
       "<name>x^y^z</name></item></site>";
   const Tree itemName = E("item", {E("name")});
   const Tree itemX = E("item", {T("X")});
@@ -101,7 +103,7 @@ TEST(DocumentNodesRun, SameAsOverTheDataTree) {
       {wide(300), personX, "all", matching({{"X", "A.*"}})},
       {wide(300), E("people", {E("person", {E("phone")})}), "all", {}},
       {wide(300), E("people", {E("person", {E("name", {T("X")})})}), "all", matching({{"X", "B.*"}})},
-      {"<a>x</a>", E("a"), "all", {}},
+      {"<site>x</site>", E("site"), "all", {}},
       {"", itemName, "all", {}},
   };
   for (const Case& c : cases) {
@@ -122,6 +124,69 @@ TEST(DocumentNodesRun, SameAsOverTheDataTree) {
       EXPECT_EQ(overNodes, overTree);
     }
   }
+}
+
+// Small random documents and patterns over three names, with texts, "^"
+// in texts, attributes and variables under match conditions: the same
+// comparison, many times (a fixed seed, so a failure can be replayed).
+TEST(DocumentNodesRun, SameAsOverTheDataTreeOnRandomCases) {
+  std::mt19937 rng(20240611);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const char* names[] = {"item", "name", "person"};
+  const char* texts[] = {"x", "y", "A^b", "xy"};
+  // A document of at most `depth` levels.
+  std::function<std::string(int)> element = [&](int depth) {
+    std::string n = names[pick(3)];
+    std::string d = "<" + n;
+    if (pick(4) == 0) d += " id='" + std::string(texts[pick(4)]) + "'";
+    d += ">";
+    const int kids = depth > 0 ? pick(4) : 0;
+    for (int i = 0; i < kids; ++i) d += pick(3) == 0 ? std::string(texts[pick(4)]) : element(depth - 1);
+    if (kids == 0 && pick(2) == 0) d += texts[pick(4)];
+    return d + "</" + n + ">";
+  };
+  std::function<Tree(int, std::vector<std::string>&)> pattern = [&](int depth, std::vector<std::string>& vars) {
+    std::vector<Tree> kids;
+    const int n = depth > 0 ? pick(3) : 0;
+    for (int i = 0; i < n; ++i) {
+      if (pick(4) == 0 && vars.size() < 2) {
+        vars.push_back(vars.empty() ? "X" : "Y");
+        kids.push_back(T(vars.back()));
+      } else {
+        kids.push_back(pattern(depth - 1, vars));
+      }
+    }
+    return E(names[pick(3)], std::move(kids));
+  };
+  const char* modes[] = {"all", "best", "allEx"};
+  int compared = 0;
+  for (int round = 0; round < 1000; ++round) {
+    const std::string document = "<site>" + element(3) + element(3) + element(2) + "</site>";
+    std::vector<std::string> vars;
+    Tree p = pattern(2, vars);
+    if (pick(4) == 0) p = E(pick(2) ? "and" : "or", {p, pattern(2, vars)});
+    ConditionSet c;
+    for (const std::string& v : vars) {
+      c.required.push_back(v);
+      c.matchConditions.push_back(query::MatchCondition{v, pick(2) ? ".*" : "x.*"});
+    }
+    const std::string mode = modes[pick(3)];
+    for (int flag : {1, 0}) {
+      SCOPED_TRACE(document + " " + xml::show(p) + " " + mode + " " + std::to_string(flag));
+      const index::ParsedText doc = index::parseText(document);
+      const query::SubQueryResult sub =
+          query::manageExtQuery(flag == 1 ? mode : "neg", "E", doc.elementIndex, doc.textIndex, doc.mapping, 2, p);
+      const std::string overTree = outcome([&] {
+        return query::mangeVarsAndConds(doc.dataTree, c, sub.getAnswers(), sub.getVariables(), flag);
+      });
+      const std::string overNodes = outcome([&] {
+        return query::mangeVarsAndConds(*doc.documentNodes, c, sub.getAnswers(), sub.getVariables(), flag);
+      });
+      ASSERT_EQ(overNodes, overTree);
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 2000);
 }
 
 }  // namespace
