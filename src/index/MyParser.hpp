@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "index/ClassTable.hpp"
@@ -114,6 +115,43 @@ struct SynonymClass {
 };
 using SynonymIndex = std::vector<SynonymClass>;
 
+// The first top-level tree of a document read by preorder number, straight
+// from the walk's own arrays: what the numbered data tree holds, without
+// building it. Node p (1 to size()) is a text or an element ("@" and the
+// name for an attribute) labelled as the data tree labels it before its
+// "^p"; its subtree holds the numbers p to last(p), and its children are
+// p + 1, then last(child) + 1 for each next one, up to last(p). Size 0
+// stands for the placeholder tree "empty" of a document without events.
+class DocumentNodes {
+ public:
+  DocumentNodes() = default;
+  DocumentNodes(std::shared_ptr<const void> owner, const std::vector<std::pair<std::int32_t, xml::Tree>>* recorded,
+                const std::vector<std::int32_t>* firstByPre, const std::vector<std::int32_t>* lastByPre,
+                std::int32_t size)
+      : owner_(std::move(owner)), recorded_(recorded), firstByPre_(firstByPre), lastByPre_(lastByPre), size_(size) {}
+
+  std::int32_t size() const { return size_; }
+  bool isText(std::int32_t p) const { return std::holds_alternative<xml::TXNode>(node(p).label()); }
+  const std::string& label(std::int32_t p) const {
+    const xml::XMLNode& l = node(p).label();
+    if (const auto* e = std::get_if<xml::ELNode>(&l)) return e->name;
+    return std::get<xml::TXNode>(l).text;
+  }
+  std::int32_t last(std::int32_t p) const { return (*lastByPre_)[static_cast<std::size_t>(p)]; }
+  // The walk's own node of p: a leaf with p's label (the node of a text is
+  // its own; elements of one name share one), to share instead of copying.
+  const xml::Tree& node(std::int32_t p) const {
+    return (*recorded_)[static_cast<std::size_t>((*firstByPre_)[static_cast<std::size_t>(p)])].second;
+  }
+
+ private:
+  std::shared_ptr<const void> owner_;  // keeps the arrays alive
+  const std::vector<std::pair<std::int32_t, xml::Tree>>* recorded_ = nullptr;
+  const std::vector<std::int32_t>* firstByPre_ = nullptr;
+  const std::vector<std::int32_t>* lastByPre_ = nullptr;
+  std::int32_t size_ = 0;
+};
+
 // What parseText gives, each part computed on first use.
 struct ParsedText {
   IndexEL elementIndex;  // merged: synonym lists filled
@@ -127,6 +165,9 @@ struct ParsedText {
   // walks the document if that has not happened yet). For callers that only
   // need to know the data tree is there.
   std::function<void()> checkDataTree;
+  // The same document read by preorder number; fails as reading dataTree
+  // would.
+  std::shared_ptr<const Lazy<DocumentNodes>> documentNodes;
 };
 
 // The document index of a whole document text. Computes nothing at once.

@@ -450,6 +450,14 @@ std::shared_ptr<const Lazy<xml::Tree>> lazyDataTree(std::shared_ptr<DocumentStat
   });
 }
 
+std::shared_ptr<const Lazy<DocumentNodes>> lazyDocumentNodes(std::shared_ptr<DocumentState> state) {
+  return std::make_shared<const Lazy<DocumentNodes>>([state]() -> DocumentNodes {
+    const WalkOutcome& o = *state->walk.get();
+    if (checkWalkTree(o)) return DocumentNodes{};
+    return DocumentNodes(state, &o.mapping.recorded, &o.mapping.firstByPre, &o.lastByPre, o.lastByPre[1]);
+  });
+}
+
 std::function<void()> dataTreeCheck(std::shared_ptr<DocumentState> state) {
   return [state] { (void)checkWalkTree(*state->walk.get()); };
 }
@@ -495,6 +503,7 @@ ParsedText parsedTextOf(std::shared_ptr<DocumentState> state) {
   out.mapping = Mapping(std::make_shared<DocMappingSource>(state));
   out.dataTree = lazyDataTree(state);
   out.checkDataTree = dataTreeCheck(state);
+  out.documentNodes = lazyDocumentNodes(state);
   return out;
 }
 

@@ -71,8 +71,12 @@ std::vector<std::string> attrFormat(const xml::Attribute& attribute) {
   return {" " + attribute.first + "=\"" + attribute.second + "\""};
 }
 
-std::string showFormattedXML(int depth, int mode, const xml::Tree& tree) {
-  std::string out;
+namespace {
+
+// Formats into `out`; `spill(out)` is called after each line once `out` has
+// grown past a chunk, and may empty it.
+template <class Spill>
+void formatXML(int depth, int mode, const xml::Tree& tree, std::string& out, Spill&& spill) {
   std::vector<Frame> open;
   // Writes one tree at a depth: leaves and one-line elements at once, other
   // elements as an opening line and a frame for their children.
@@ -134,13 +138,52 @@ std::string showFormattedXML(int depth, int mode, const xml::Tree& tree) {
     if (f.nextChild < f.tree->children().size()) {
       const xml::Tree& child = f.tree->children()[f.nextChild++];
       emit(child, f.depth + 1);  // may push a frame: `f` is not used after this
+      spill(out);
       continue;
     }
     indent(out, f.depth);
     out += "</" + f.shownName + ">\n";
     open.pop_back();
+    spill(out);
   }
+}
+
+// Fails as printing the tree would, before anything is printed.
+void checkPrintable(const xml::Tree& tree) {
+  std::vector<const xml::Tree*> todo{&tree};
+  while (!todo.empty()) {
+    const xml::Tree* t = todo.back();
+    todo.pop_back();
+    const xml::XMLNode& label = t->label();
+    if (std::holds_alternative<xml::ELNode>(label) || std::holds_alternative<xml::RTNode>(label)) {
+      for (const xml::Tree& c : t->children()) todo.push_back(&c);
+      continue;
+    }
+    const bool leafText = std::holds_alternative<xml::TXNode>(label) || std::holds_alternative<xml::CXNode>(label) ||
+                          std::holds_alternative<xml::ENNode>(label);
+    if (!leafText || !t->children().empty()) throw FatalError::unhandled(kPrintFailure);
+  }
+}
+
+}  // namespace
+
+std::string showFormattedXML(int depth, int mode, const xml::Tree& tree) {
+  std::string out;
+  formatXML(depth, mode, tree, out, [](std::string&) {});
   return out;
+}
+
+void writeFormattedXML(std::ostream& stream, int depth, int mode, const xml::Tree& tree) {
+  checkPrintable(tree);
+  constexpr std::size_t chunk = 1 << 16;
+  std::string out;
+  out.reserve(2 * chunk);
+  formatXML(depth, mode, tree, out, [&](std::string& o) {
+    if (o.size() < chunk) return;
+    stream.write(o.data(), static_cast<std::streamsize>(o.size()));
+    o.clear();
+  });
+  stream.write(out.data(), static_cast<std::streamsize>(out.size()));
 }
 
 std::vector<std::string> searchVars(std::string_view s, std::vector<std::string> names) {
@@ -284,8 +327,9 @@ xml::Tree extractElem(const std::vector<xml::Tree>& children, int level) {
   xml::Tree result;
   for (auto q = chain.rbegin(); q != chain.rend(); ++q) {
     if (q != chain.rbegin()) document = showFormattedXML(0, 0, result);
-    result = query::evalExternalQuery(q->mode, std::string(defaultSearchType), document, q->conditions,
-                                      q->filterType, q->level, *q->pattern, q->count);
+    // The run takes the text over: a large document is then held once.
+    result = query::evalExternalQuery(q->mode, std::string(defaultSearchType), std::move(document),
+                                      q->conditions, q->filterType, q->level, *q->pattern, q->count);
   }
   return result;
 }
@@ -294,7 +338,7 @@ xml::Tree manageFilter(int level, const std::string& mode, const xml::Tree& patt
                        const query::ConditionSet& conditions, const xml::Tree& filterTypeLeaf,
                        int countThreshold) {
   const std::string filterType = getLabel(filterTypeLeaf);
-  const std::string document = plainElement(source, "rule")
+  std::string document = plainElement(source, "rule")
                                    ? showFormattedXML(0, 0, extractElem(source.children(), 0))
                                    : plainSourceDocument(source);
   // The run takes the text over: a large document is then held once.
@@ -332,7 +376,9 @@ bool filterXML(std::string_view queryText, std::ostream& out) {
   if (!plainElement(rule, "rule")) throw FatalError::unhandled("./Filter|function filterXML");
   const ClockReading start = readClock();
   const xml::Tree result = extractElem(rule.children(), 1);
-  out << showFormattedXML(0, 1, result) << "\n";
+  // Written in pieces: a large result is never held as one text.
+  writeFormattedXML(out, 0, 1, result);
+  out << "\n";
   const ClockReading end = readClock();
   out << "Ricerca embedding, tempo impiegato:\n" << timeDiffLine(start, end) << "\n";
   return true;

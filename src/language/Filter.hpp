@@ -38,6 +38,9 @@ std::vector<std::string> attrFormat(const xml::Attribute& attribute);
 // instruction, or a text, comment or entity with children, is an unhandled
 // case (FatalError). Deep trees are printed with an explicit stack.
 std::string showFormattedXML(int depth, int mode, const xml::Tree& tree);
+// The same text written to a stream in pieces; fails as showFormattedXML
+// would before writing anything.
+void writeFormattedXML(std::ostream& stream, int depth, int mode, const xml::Tree& tree);
 
 // ---- Condition splitting ----
 

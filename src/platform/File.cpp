@@ -55,12 +55,13 @@ std::string readTextFile(const std::string& path) {
   errno = 0;
   File f{std::fopen(path.c_str(), "rb")};
   if (!f) throw cannotRead(path, errno);
-  // One allocation for a regular file; a stream of unknown size (a pipe)
-  // grows in steps.
+  // One allocation for a regular file (its size and one byte, so that the
+  // read that meets the end needs no more room); a stream of unknown size
+  // (a pipe) grows in steps.
   std::string raw;
   struct stat st {};
   if (::fstat(::fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    raw.resize(static_cast<size_t>(st.st_size));
+    raw.resize(static_cast<size_t>(st.st_size) + 1);
   size_t filled = 0;
   for (;;) {
     if (filled == raw.size()) raw.resize(raw.size() + (1 << 16));

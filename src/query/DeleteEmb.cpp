@@ -357,4 +357,184 @@ Tree deleteEmbeddingFromText(const Tree& document, const Tree& answer,
   return r.trees.front();
 }
 
+// ---- Removal by marks ---------------------------------------------------------
+
+namespace {
+
+std::optional<std::int64_t> positionOf(const Tree& a) {
+  const std::string l = labelText(a);
+  const auto p = lastComponent(l);
+  if (!p) return std::nullopt;
+  return readDecimal(*p, true);
+}
+
+}  // namespace
+
+RemovalMarks::RemovalMarks(const index::DocumentNodes& document)
+    : document_(document),
+      removed_(static_cast<std::size_t>(document.size()) + 1, 0),
+      parent_(static_cast<std::size_t>(document.size()) + 1, 0),
+      kids_(static_cast<std::size_t>(document.size()) + 1, 0) {
+  std::vector<std::int32_t> open;
+  for (std::int32_t p = 1; p <= document.size(); ++p) {
+    while (!open.empty() && document.last(open.back()) < p) open.pop_back();
+    const std::int32_t up = open.empty() ? 0 : open.back();
+    parent_[static_cast<std::size_t>(p)] = up;
+    ++kids_[static_cast<std::size_t>(up)];
+    if (!document.isText(p)) open.push_back(p);
+  }
+}
+
+void RemovalMarks::take(const Tree& answer, const std::vector<Association>& associations) {
+  // A document without events, or with nothing left, keeps what it is.
+  if (document_.size() == 0 || !present(1)) return;
+  associations_ = &associations;
+  next_ = 0;
+  walk(1, answer);
+}
+
+void RemovalMarks::removeWhole(std::int32_t p) {
+  const std::int32_t end = document_.last(p);
+  for (std::int32_t q = p; q <= end;) {
+    const auto i = static_cast<std::size_t>(q);
+    if (removed_[i]) {
+      q = document_.last(q) + 1;
+      continue;
+    }
+    removed_[i] = 1;
+    --kids_[static_cast<std::size_t>(parent_[i])];
+    ++q;
+  }
+}
+
+void RemovalMarks::keepIfAny(std::int32_t d) {
+  const auto i = static_cast<std::size_t>(d);
+  if (kids_[i] != 0 || removed_[i]) return;
+  removed_[i] = 1;
+  --kids_[static_cast<std::size_t>(parent_[i])];
+}
+
+// The removal walk of deleteEmbFromText at document node d.
+void RemovalMarks::walk(std::int32_t d, const Tree& a) {
+  for (;;) {
+    const auto pos = positionOf(a);
+    const bool m = pos && *pos == d;
+    if (document_.isText(d)) {
+      if (isText(a) && m) removeWhole(d);
+      return;
+    }
+    if (next_ == associations_->size()) {
+      if (isText(a)) {
+        if (m)
+          removeWhole(d);
+        else
+          findNode(d, a);
+        return;
+      }
+      if (m && a.isLeaf()) {
+        removeWhole(d);
+        return;
+      }
+      if (m || isCombinedRoot(a)) {
+        delAux(d, a.children());
+        keepIfAny(d);
+        return;
+      }
+      findNode(d, a);
+      return;
+    }
+    if (m) {
+      const Association& first = (*associations_)[next_];
+      const std::int64_t aid = readNumber(std::string_view(first.id));
+      const std::optional<std::int64_t> qid = queryId(a);
+      if (qid && aid == *qid) {
+        ++next_;
+        // A text node takes away only the bound content.
+        if (!isText(a)) delAux(d, a.children());
+        delBound(d, first.trees);
+        keepIfAny(d);
+        return;
+      }
+      if (qid && aid < *qid) {
+        ++next_;  // dropped unused; walk again with the rest
+        continue;
+      }
+      if (isText(a) || a.isLeaf()) {
+        removeWhole(d);
+        return;
+      }
+    }
+    if (!isText(a) && (m || isCombinedRoot(a))) {
+      if (isCombinedRoot(a)) {
+        // Members of a combined answer meet the associations in id order.
+        const std::vector<Tree>& sons = a.children();
+        std::vector<Tree> sorted;
+        for (std::size_t i : memberOrder(sons)) sorted.push_back(sons[i]);
+        delAux(d, sorted);
+      } else {
+        delAux(d, a.children());
+      }
+      keepIfAny(d);
+      return;
+    }
+    findNode(d, a);
+    return;
+  }
+}
+
+// The answer node's document node, if it is still there below d: every node
+// on the way to it is then there too, and the walk on the way neither
+// matches nor uses an association, so it goes straight to it. Anything else
+// leaves the document as it is.
+void RemovalMarks::findNode(std::int32_t d, const Tree& a) {
+  if (kids_[static_cast<std::size_t>(d)] == 0) return;
+  const auto pos = positionOf(a);
+  if (!pos || *pos <= d || *pos > document_.last(d)) return;
+  const auto p = static_cast<std::int32_t>(*pos);
+  if (!present(p)) return;
+  walk(p, a);
+}
+
+void RemovalMarks::delAux(std::int32_t d, const std::vector<Tree>& answers) {
+  for (const Tree& b : answers) {
+    if (kids_[static_cast<std::size_t>(d)] == 0) return;
+    findNode(d, b);
+  }
+}
+
+// Bound content is a copy of children of d as they were when bound: each
+// one still there goes, with all that is left below it.
+void RemovalMarks::delBound(std::int32_t d, const std::vector<Tree>& bound) {
+  for (const Tree& b : bound) {
+    if (kids_[static_cast<std::size_t>(d)] == 0) return;
+    const auto pos = positionOf(b);
+    if (!pos || *pos <= d || *pos > document_.last(d)) continue;
+    const auto p = static_cast<std::int32_t>(*pos);
+    if (present(p)) removeWhole(p);
+  }
+}
+
+xml::XMLNode plainLabel(const index::DocumentNodes& document, std::int32_t p) {
+  const std::string& l = document.label(p);
+  std::string first = l.substr(0, l.find('^'));
+  if (document.isText(p)) return xml::TXNode{std::move(first)};
+  return xml::ELNode{std::move(first), {}};
+}
+
+xml::XMLNode boundLabel(const index::DocumentNodes& document, std::int32_t p) {
+  const std::string& l = document.label(p);
+  std::string s;
+  const std::size_t at = l.find('^');
+  if (at == std::string::npos) {
+    s.reserve(l.size() + 14);
+    s.append(l).append("^0^");
+  } else {
+    s.reserve(l.size() + 16);
+    s.append(l, 0, at).append("^0^").append(l, at + 1, std::string::npos).push_back('^');
+  }
+  s += std::to_string(p);
+  if (document.isText(p)) return xml::TXNode{std::move(s)};
+  return xml::ELNode{std::move(s), {}};
+}
+
 }  // namespace vorn::query

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "index/MyParser.hpp"
 #include "query/Variables.hpp"
 
 namespace vorn::query {
@@ -63,5 +64,100 @@ WalkResult findNode(const std::vector<Tree>& documentSons, const Tree& answerNod
                     const std::vector<Association>& associations);
 WalkResult delAux(const std::vector<Tree>& documentSons, const std::vector<Tree>& answerTrees,
                   const std::vector<Association>& associations);
+
+// Answers taken away from a document read by preorder number, one after
+// another: after each answer the nodes still present are exactly the nodes of
+// the tree deleteEmbeddingFromText would give (the text leaf "empty text"
+// standing for a document with no node left). The walk goes only down the
+// answer and the paths to its nodes, keeping marks instead of rebuilding the
+// document, so each answer costs the size of what it takes away and the
+// depth of its nodes, however many siblings they have.
+class RemovalMarks {
+ public:
+  explicit RemovalMarks(const index::DocumentNodes& document);
+
+  // Takes one answer and the content of its associations away.
+  void take(const Tree& answer, const std::vector<Association>& associations);
+
+  // Node p (1 to the document's size) is still there.
+  bool present(std::int32_t p) const { return removed_[static_cast<std::size_t>(p)] == 0; }
+  // The number of node p's children still there.
+  std::int32_t presentChildren(std::int32_t p) const { return kids_[static_cast<std::size_t>(p)]; }
+
+ private:
+  void walk(std::int32_t d, const Tree& a);
+  void findNode(std::int32_t d, const Tree& a);
+  void delAux(std::int32_t d, const std::vector<Tree>& answers);
+  void delBound(std::int32_t d, const std::vector<Tree>& bound);
+  void keepIfAny(std::int32_t d);
+  void removeWhole(std::int32_t p);
+
+  const index::DocumentNodes& document_;
+  std::vector<std::uint8_t> removed_;   // by number; 0 unused
+  std::vector<std::int32_t> parent_;    // by number; 0 above the top
+  std::vector<std::int32_t> kids_;      // children still there, by number
+  const std::vector<Association>* associations_ = nullptr;
+  std::size_t next_ = 0;                // associations before it are used up
+};
+
+// A text leaf labelled by `labelOf`: the walk's own leaf when that has the
+// same label, so that a copied text shares the index's text.
+template <class LabelOf>
+Tree textLeaf(const index::DocumentNodes& document, std::int32_t q, LabelOf& labelOf) {
+  xml::XMLNode label = labelOf(q);
+  const Tree& own = document.node(q);
+  const auto* mine = std::get_if<xml::TXNode>(&label);
+  const auto* theirs = std::get_if<xml::TXNode>(&own.label());
+  if (mine && theirs && own.isLeaf() && mine->text == theirs->text) return own;
+  return Tree(std::move(label), {});
+}
+
+// The nodes of the subtree of p still present (all of them without marks),
+// as a tree whose labels `labelOf(p)` gives. Walks with an explicit stack.
+template <class LabelOf>
+Tree presentSubtree(const index::DocumentNodes& document, const RemovalMarks* marks, std::int32_t root,
+                    LabelOf&& labelOf) {
+  struct Open {
+    std::int32_t p;
+    std::vector<Tree> kids;
+  };
+  std::vector<Open> stack;
+  Tree done;
+  auto deliver = [&](Tree t) {
+    if (stack.empty())
+      done = std::move(t);
+    else
+      stack.back().kids.push_back(std::move(t));
+  };
+  auto close = [&] {
+    Open o = std::move(stack.back());
+    stack.pop_back();
+    deliver(Tree(labelOf(o.p), std::move(o.kids)));
+  };
+  const std::int32_t end = document.last(root);
+  for (std::int32_t q = root; q <= end;) {
+    while (!stack.empty() && document.last(stack.back().p) < q) close();
+    if (marks && !marks->present(q)) {
+      q = document.last(q) + 1;
+      continue;
+    }
+    if (document.isText(q)) {
+      deliver(textLeaf(document, q, labelOf));
+    } else {
+      std::vector<Tree> kids;
+      if (marks) kids.reserve(static_cast<std::size_t>(marks->presentChildren(q)));
+      stack.push_back(Open{q, std::move(kids)});
+    }
+    ++q;
+  }
+  while (!stack.empty()) close();
+  return done;
+}
+
+// The label of node p with only the first "^"-component of its data-tree
+// label (as plain copies of document content have them).
+xml::XMLNode plainLabel(const index::DocumentNodes& document, std::int32_t p);
+// The label of node p as addDelim marks its data-tree label.
+xml::XMLNode boundLabel(const index::DocumentNodes& document, std::int32_t p);
 
 }  // namespace vorn::query

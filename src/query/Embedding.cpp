@@ -638,6 +638,33 @@ xml::Tree adjust_attributes(const xml::Tree& tree) {
   unhandled("function adjust_attributes");
 }
 
+xml::Tree SharedAttributeRestorer::restore(const xml::Tree& tree) {
+  const auto* el = std::get_if<xml::ELNode>(&tree.label());
+  const bool combined = el && el->attributes.empty() && (el->name == "and" || el->name == "or" || el->name == "xor");
+  if (!combined) return adjust_attributes(tree);
+  // restoreChildren at the top level, each element child's own restoration
+  // remembered by its identity.
+  xml::Attributes atts;
+  std::vector<xml::Tree> kids;
+  kids.reserve(tree.children().size());
+  for (const xml::Tree& c : tree.children()) {
+    const xml::XMLNode& l = c.label();
+    if (isAttributeElement(c)) {
+      atts.emplace_back(std::get<xml::ELNode>(l).name.substr(1), extract_text(c.children()[0]));
+    } else if (const auto* ce = std::get_if<xml::ELNode>(&l)) {
+      if (!ce->attributes.empty()) unhandled("function aux");
+      auto [it, fresh] = done_.try_emplace(c.identity());
+      if (fresh) it->second = adjust_attributes(c);
+      kids.push_back(it->second);
+    } else if (std::holds_alternative<xml::TXNode>(l) && c.children().empty()) {
+      kids.push_back(c);
+    } else {
+      unhandled("function aux");
+    }
+  }
+  return xml::Tree(xml::ELNode{el->name, std::move(atts)}, std::move(kids));
+}
+
 std::pair<xml::Attributes, std::vector<xml::Tree>> aux2(const std::vector<xml::Tree>& children) {
   return restoreChildren(children);
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -92,6 +93,17 @@ AnswerList join_path(const AnswerList& candidates, const AnswerList& childAnswer
 // stays. The root itself never becomes an attribute. An element with
 // attributes, a text with children or another label is a FatalError::unhandled.
 xml::Tree adjust_attributes(const xml::Tree& tree);
+// adjust_attributes over many trees whose roots share their children (the
+// members of combined answers, each met in many pairings): the children of
+// an "and", "or" or "xor" root are restored once each, however many roots
+// hold them. Gives what adjust_attributes gives.
+class SharedAttributeRestorer {
+ public:
+  xml::Tree restore(const xml::Tree& tree);
+
+ private:
+  std::unordered_map<const void*, xml::Tree> done_;
+};
 // (restored attributes of these children, the other children restored).
 std::pair<xml::Attributes, std::vector<xml::Tree>> aux2(const std::vector<xml::Tree>& children);
 // The text of a text leaf; anything else is a FatalError::unhandled.

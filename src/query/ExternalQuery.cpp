@@ -210,6 +210,23 @@ AnswerList mangeVarsAndConds(const std::shared_ptr<const Lazy<xml::Tree>>& dataT
   return {std::move(record)};
 }
 
+AnswerList mangeVarsAndConds(const Lazy<index::DocumentNodes>& document, const ConditionSet& conditions,
+                             const AnswerList& answers, const VarList& variables, int filterFlag) {
+  if (filterFlag != 0 && filterFlag != 1)
+    unhandled("./ExternalQuery:(110,0)-(118,80)|function mangeVarsAndConds");
+  AnswerList adjusted;
+  adjusted.reserve(answers.size());
+  for (const NodePos& a : answers) adjusted.push_back(adjustRoot(a));
+
+  if (filterFlag == 1) {
+    if (adjusted.empty()) return {};
+    return manageVariables(adjusted, variables, document.get(), conditions, positivePolarity);
+  }
+  NodePos record;
+  record.node = remainingDocument(adjusted, variables, document.get(), conditions);
+  return {std::move(record)};
+}
+
 // ---- Answers and the result tree ---------------------------------------
 
 NodePos adjustRoot(const NodePos& record) {
@@ -226,14 +243,15 @@ NodePos adjustRoot(const NodePos& record) {
 
 std::vector<xml::Tree> exctractTree(int code, const AnswerList& answers) {
   std::vector<Tree> out;
+  SharedAttributeRestorer restorer;
   for (const NodePos& a : answers) {
     if (code == 1) {
       out.push_back(xml::elTree("Query Rank", {}, {{"rank", std::to_string(a.cost)}}));
-      out.push_back(adjust_attributes(a.node));
+      out.push_back(restorer.restore(a.node));
     } else if (code == 0) {
-      out.push_back(adjust_attributes(a.node));
+      out.push_back(restorer.restore(a.node));
     } else if (code == 2) {
-      if (a.cost == 0) out.push_back(adjust_attributes(a.node));
+      if (a.cost == 0) out.push_back(restorer.restore(a.node));
     } else {
       unhandled("./ExternalQuery:(140,0)-(146,60)|function exctractTree");
     }
@@ -307,15 +325,9 @@ xml::Tree runExternalQuery(const std::string& searchMode, const std::string& sea
   // The variables are read only when there are answers.
   const VarList noVariables;
   const VarList& variables = answers.empty() ? noVariables : sub.getVariables();
-  // A positive run without variables reads no node of the data tree, only
-  // whether there is one: the tree of a large document is not built for it.
-  std::shared_ptr<const Lazy<xml::Tree>> dataTree = doc.dataTree;
-  if (flag == 1 && variables.empty())
-    dataTree = std::make_shared<const Lazy<xml::Tree>>([check = doc.checkDataTree] {
-      check();
-      return emptyResult();
-    });
-  const AnswerList results = mangeVarsAndConds(dataTree, conditions, answers, variables, flag);
+  // The document is read by preorder number from the index's own arrays:
+  // no numbered data tree is built.
+  const AnswerList results = mangeVarsAndConds(*doc.documentNodes, conditions, answers, variables, flag);
   return buildQueryResult(results, mode, flag, nestingLevel, countThreshold);
 }
 

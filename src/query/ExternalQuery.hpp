@@ -111,6 +111,10 @@ AnswerList mangeVarsAndConds(const std::shared_ptr<const Lazy<xml::Tree>>& dataT
                              const ConditionSet& conditions, const AnswerList& answers,
                              const VarList& variables, int filterFlag);
 
+// The same over the document read by preorder number (the run's own path).
+AnswerList mangeVarsAndConds(const Lazy<index::DocumentNodes>& document, const ConditionSet& conditions,
+                             const AnswerList& answers, const VarList& variables, int filterFlag);
+
 // ---- Answers and the result tree ---------------------------------------
 
 // The root "and", "or" or "xor" of a combined answer becomes "and^1^0",

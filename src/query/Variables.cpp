@@ -11,6 +11,9 @@
 #include "query/Variables.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <unordered_map>
 #include <variant>
 
 #include "platform/FatalError.hpp"
@@ -279,9 +282,12 @@ std::vector<Tree> selectUnmatched(const std::vector<Tree>& ys, const std::vector
   return out;
 }
 
+// The bound content of a variable whose node matched document node `number`
+// with the given answer sons.
+using BoundOf = std::function<std::vector<Tree>(std::int64_t number, const std::vector<Tree>& answerSons)>;
+
 struct Walk {
-  const Tree& document;
-  int polarity;
+  const BoundOf& boundOf;
   const std::vector<Variable>& variables;
 
   // Binds from variable `start` on; gives the bindings and the index of the
@@ -300,10 +306,7 @@ struct Walk {
         continue;
       }
       if (q == idv) {
-        const std::vector<Tree> sons = findSons(document, readNumber(lastComponent(label)));
-        std::vector<Tree> bound = polarity == negativePolarity
-                                      ? calcAssocForNegativeQueries(sons, t.children())
-                                      : calcAssociations(sons, t.children());
+        std::vector<Tree> bound = boundOf(readNumber(lastComponent(label)), t.children());
         auto [below, left] = children(start + 1, t.children());
         if (bound.empty()) return {std::move(below), left};
         std::vector<VarBinding> out;
@@ -348,13 +351,70 @@ std::vector<Tree> calcAssocForNegativeQueries(const std::vector<Tree>& documentS
   return selectUnmatched(documentSons, answerSons, addDelim);
 }
 
-FoundVars findVars(const Tree& document, int polarity, const std::vector<Variable>& variables,
-                   const Tree& answer) {
+namespace {
+
+FoundVars findVarsWith(const BoundOf& boundOf, const std::vector<Variable>& variables, const Tree& answer) {
   if (variables.empty()) return {};
-  const Walk w{document, polarity, variables};
+  const Walk w{boundOf, variables};
   auto [bindings, left] = w.node(0, answer);
   return {std::move(bindings),
           std::vector<Variable>(variables.begin() + static_cast<std::ptrdiff_t>(left), variables.end())};
+}
+
+// The children still present of node `number`, those no answer son matched
+// copied as `labelOf` labels them (selectUnmatched over preorder numbers).
+template <class LabelOf>
+std::vector<Tree> unmatchedSons(const index::DocumentNodes& document, const RemovalMarks* marks,
+                                std::int64_t number, const std::vector<Tree>& answerSons, LabelOf labelOf) {
+  std::vector<Tree> out;
+  if (number < 1 || number > document.size()) return out;
+  const auto p = static_cast<std::int32_t>(number);
+  if (document.isText(p) || (marks && !marks->present(p))) return out;
+  auto copy = [&](std::int32_t q) { out.push_back(presentSubtree(document, marks, q, labelOf)); };
+  std::size_t j = 0;
+  const std::int32_t end = document.last(p);
+  for (std::int32_t q = p + 1; q <= end; q = document.last(q) + 1) {
+    if (marks && !marks->present(q)) continue;
+    if (j == answerSons.size()) {
+      copy(q);
+      continue;
+    }
+    const std::int64_t kz = numberOf(answerSons[j]);
+    if (q == kz) {
+      ++j;
+    } else if (q < kz) {
+      copy(q);
+    } else {
+      // The answer son is passed over together with this document son.
+      copy(q);
+      ++j;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+FoundVars findVars(const Tree& document, int polarity, const std::vector<Variable>& variables,
+                   const Tree& answer) {
+  const BoundOf boundOf = [&](std::int64_t number, const std::vector<Tree>& answerSons) {
+    const std::vector<Tree> sons = findSons(document, number);
+    return polarity == negativePolarity ? calcAssocForNegativeQueries(sons, answerSons)
+                                        : calcAssociations(sons, answerSons);
+  };
+  return findVarsWith(boundOf, variables, answer);
+}
+
+FoundVars findVars(const index::DocumentNodes& document, const RemovalMarks* marks, int polarity,
+                   const std::vector<Variable>& variables, const Tree& answer) {
+  const BoundOf boundOf = [&](std::int64_t number, const std::vector<Tree>& answerSons) {
+    if (polarity == negativePolarity)
+      return unmatchedSons(document, marks, number, answerSons,
+                           [&](std::int32_t q) { return boundLabel(document, q); });
+    return unmatchedSons(document, marks, number, answerSons,
+                         [&](std::int32_t q) { return plainLabel(document, q); });
+  };
+  return findVarsWith(boundOf, variables, answer);
 }
 
 // ---- Driver -------------------------------------------------------------------
@@ -408,6 +468,151 @@ std::vector<index::NodePos> manageVariables(const std::vector<index::NodePos>& a
   }
   if (negative) out.push_back(documentRecord(std::move(doc)));
   return out;
+}
+
+namespace {
+
+// The driver over a document read by preorder number. Positive: the
+// surviving answers rebuilt, into `out`. Negative: the answers taken away,
+// into `marks`; false when the document stays whole because the conditions
+// cannot hold without variables.
+void runVariables(const std::vector<index::NodePos>& answers, const std::vector<Variable>& variables,
+                  const index::DocumentNodes& document, const ConditionSet& conditions, int polarity,
+                  std::vector<index::NodePos>& out, RemovalMarks* marks) {
+  const bool negative = polarity == negativePolarity;
+  auto withTree = [](const index::NodePos& a, Tree t) {
+    index::NodePos r = a;
+    r.node = std::move(t);
+    return r;
+  };
+  if (answers.empty()) return;
+  const bool noConditions = conditions.matchConditions.empty() && conditions.exprConditions.empty() &&
+                            conditions.required.empty();
+  if (variables.empty()) {
+    if (!noConditions) return;
+    // The members of combined answers recur in many pairings: each is
+    // copied once.
+    std::unordered_map<const void*, Tree> copied;
+    for (const index::NodePos& a : answers) {
+      if (negative) {
+        marks->take(a.node, {});
+      } else if (isCombinedRoot(a.node)) {
+        std::vector<Tree> kids;
+        kids.reserve(a.node.children().size());
+        for (const Tree& c : a.node.children()) {
+          auto [it, fresh] = copied.try_emplace(c.identity());
+          if (fresh) it->second = plainCopy(c);
+          kids.push_back(it->second);
+        }
+        out.push_back(withTree(a, Tree(firstComponentLabel(a.node.label()), std::move(kids))));
+      } else {
+        out.push_back(withTree(a, buildNewEmbedd({}, a.node).first));
+      }
+    }
+    return;
+  }
+  const std::vector<std::string>& required = conditions.required;
+  for (const index::NodePos& a : answers) {
+    const std::vector<VarBinding> found = findVars(document, marks, polarity, variables, a.node).bindings;
+    if (found.size() < required.size() || verifyAllAssoc(required, found)) continue;
+    const std::vector<VarBinding> kept = orderAssoc(
+        verifyConditions(found, conditions.matchConditions, conditions.exprConditions));
+    if (kept.size() < required.size() || verifyAllAssoc(required, kept)) continue;
+    const std::vector<Association> assocs = clear(kept);
+    if (negative)
+      marks->take(a.node, assocs);
+    else
+      out.push_back(withTree(a, buildNewEmbedd(assocs, a.node).first));
+  }
+}
+
+bool isAttributeNode(const index::DocumentNodes& document, std::int32_t p) {
+  const std::string& l = document.label(p);
+  return !document.isText(p) && !l.empty() && l[0] == '@';
+}
+
+}  // namespace
+
+std::vector<index::NodePos> manageVariables(const std::vector<index::NodePos>& answers,
+                                            const std::vector<Variable>& variables,
+                                            const index::DocumentNodes& document,
+                                            const ConditionSet& conditions, int polarity) {
+  std::vector<index::NodePos> out;
+  if (polarity != negativePolarity) {
+    runVariables(answers, variables, document, conditions, polarity, out, nullptr);
+    return out;
+  }
+  RemovalMarks marks(document);
+  runVariables(answers, variables, document, conditions, polarity, out, &marks);
+  Tree doc;
+  if (document.size() == 0)
+    doc = xml::elTree("empty");
+  else if (!marks.present(1))
+    doc = xml::txTree("empty text");
+  else
+    doc = presentSubtree(document, &marks, 1, [&](std::int32_t q) { return plainLabel(document, q); });
+  out.push_back(index::NodePos{1, 0, 0, 0, 0, std::move(doc)});
+  return out;
+}
+
+Tree remainingDocument(const std::vector<index::NodePos>& answers, const std::vector<Variable>& variables,
+                       const index::DocumentNodes& document, const ConditionSet& conditions) {
+  if (document.size() == 0) return xml::elTree("empty");
+  RemovalMarks marks(document);
+  std::vector<index::NodePos> none;
+  runVariables(answers, variables, document, conditions, negativePolarity, none, &marks);
+  if (!marks.present(1)) return xml::txTree("empty text");
+  // The present nodes with plain labels, each attribute node with one text
+  // made an attribute of its element, in one walk.
+  struct Open {
+    std::int32_t p;
+    xml::Attributes atts;
+    std::vector<Tree> kids;
+  };
+  std::vector<Open> stack;
+  Tree done;
+  auto close = [&] {
+    Open o = std::move(stack.back());
+    stack.pop_back();
+    auto label = std::get<xml::ELNode>(plainLabel(document, o.p));
+    // (its children counted as they stood, before their own attributes left them)
+    const bool attribute = isAttributeNode(document, o.p) && o.kids.size() + o.atts.size() == 1;
+    if (!stack.empty() && attribute) {
+      const xml::TXNode* text = o.kids.empty() ? nullptr : std::get_if<xml::TXNode>(&o.kids[0].label());
+      if (!text || !o.kids[0].children().empty())
+        throw FatalError::unhandled("./Embedding|function extract_text");
+      stack.back().atts.emplace_back(label.name.substr(1), text->text);
+      return;
+    }
+    Tree t(xml::ELNode{std::move(label.name), std::move(o.atts)}, std::move(o.kids));
+    if (stack.empty())
+      done = std::move(t);
+    else
+      stack.back().kids.push_back(std::move(t));
+  };
+  const std::int32_t end = document.last(1);
+  for (std::int32_t q = 1; q <= end;) {
+    while (!stack.empty() && document.last(stack.back().p) < q) close();
+    if (!marks.present(q)) {
+      q = document.last(q) + 1;
+      continue;
+    }
+    if (document.isText(q)) {
+      auto plain = [&](std::int32_t r) { return plainLabel(document, r); };
+      Tree t = textLeaf(document, q, plain);
+      if (stack.empty())
+        done = std::move(t);
+      else
+        stack.back().kids.push_back(std::move(t));
+    } else {
+      std::vector<Tree> kids;
+      kids.reserve(static_cast<std::size_t>(marks.presentChildren(q)));
+      stack.push_back(Open{q, {}, std::move(kids)});
+    }
+    ++q;
+  }
+  while (!stack.empty()) close();
+  return done;
 }
 
 }  // namespace vorn::query

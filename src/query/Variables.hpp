@@ -67,6 +67,20 @@ std::vector<index::NodePos> manageVariables(const std::vector<index::NodePos>& a
                                             const Tree& document, const ConditionSet& conditions,
                                             int polarity);
 
+// The same over a document read by preorder number, without a data tree.
+// Negative: its record's tree has plain labels (first components), as
+// buildNewEmbedd would give them.
+std::vector<index::NodePos> manageVariables(const std::vector<index::NodePos>& answers,
+                                            const std::vector<Variable>& variables,
+                                            const index::DocumentNodes& document,
+                                            const ConditionSet& conditions, int polarity);
+
+// What a negative filter leaves of a document read by preorder number: the
+// tree of the negative record above with its attributes restored
+// (adjust_attributes), built in one walk.
+Tree remainingDocument(const std::vector<index::NodePos>& answers, const std::vector<Variable>& variables,
+                       const index::DocumentNodes& document, const ConditionSet& conditions);
+
 // ---- Binding collection ---------------------------------------------------
 
 // The bindings made while walking one answer tree, and the variables that
@@ -77,6 +91,12 @@ struct FoundVars {
 };
 FoundVars findVars(const Tree& document, int polarity, const std::vector<Variable>& variables,
                    const Tree& answer);
+
+// The same over a document read by preorder number, from the nodes `marks`
+// (when given) still has: the content of a node is its children there.
+class RemovalMarks;
+FoundVars findVars(const index::DocumentNodes& document, const RemovalMarks* marks, int polarity,
+                   const std::vector<Variable>& variables, const Tree& answer);
 
 // A variable's binding name: a one-character name as it is, a longer one
 // without its first character ("CX" -> "X").

@@ -12,8 +12,8 @@ namespace vorn::xml {
 // An immutable rose tree: one label and the ordered list of its children.
 // A RoseTree is a cheap handle to a shared node, so copying a tree or taking
 // a subtree never copies the nodes below it. Nodes are destroyed with an
-// explicit stack, so a tree of any depth or width is released without deep
-// recursion.
+// explicit walk that needs no memory of its own, so a tree of any depth or
+// width is released without deep recursion, even when memory has run out.
 template <class A>
 class RoseTree {
  public:
@@ -33,23 +33,36 @@ class RoseTree {
     Node(A l, std::vector<RoseTree> c) : label(std::move(l)), children(std::move(c)) {}
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
+    // Tears the subtree down without allocating (so that it also works while
+    // an out-of-memory failure unwinds) and without recursion: the way back
+    // up is kept in the slot of the child being taken down, which that
+    // child's removal has just freed in its parent's vector.
     ~Node() {
-      if (children.empty()) return;
-      std::vector<std::shared_ptr<Node>> stack;
-      for (auto& c : children) stack.push_back(std::move(c.node_));
-      children.clear();
-      while (!stack.empty()) {
-        std::shared_ptr<Node> p = std::move(stack.back());
-        stack.pop_back();
-        if (p && p.use_count() == 1) {
-          for (auto& c : p->children) stack.push_back(std::move(c.node_));
-          p->children.clear();
+      while (!children.empty()) {
+        std::shared_ptr<Node> n = std::move(children.back().node_);
+        children.pop_back();
+        std::shared_ptr<Node> up;
+        for (;;) {
+          if (n && n.use_count() == 1 && !n->children.empty()) {
+            std::shared_ptr<Node> c = std::move(n->children.back().node_);
+            n->children.pop_back();
+            n->children.push_back(RoseTree(std::move(up)));  // fits: a slot was just freed
+            up = std::move(n);
+            n = std::move(c);
+            continue;
+          }
+          n.reset();  // shared, or without children left: nothing below to walk
+          if (!up) break;
+          n = std::move(up);
+          up = std::move(n->children.back().node_);
+          n->children.pop_back();
         }
       }
     }
     A label;
     std::vector<RoseTree> children;
   };
+  explicit RoseTree(std::shared_ptr<Node> node) noexcept : node_(std::move(node)) {}
   std::shared_ptr<Node> node_;
 };
 

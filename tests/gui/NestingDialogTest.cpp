@@ -43,7 +43,7 @@ struct Picker {
     services.onReadFile = [this](const std::string& path) {
       opened.push_back(path);
       auto it = files.find(path);
-      if (it == files.end()) throw FatalError(path + ": openFile: does not exist (No such file or directory)");
+      if (it == files.end()) throw FatalError("cannot read '" + path + "': No such file or directory");
       return it->second;
     };
   }
@@ -134,7 +134,7 @@ TEST(NestingDialog, UnreadableFileWarnsOverThePickerAndKeepsItsState) {
   const NestingDialog::Controls before = p.dialog.controls();
   p.load("gone.vorn");
   EXPECT_EQ(p.services.warnings,
-            (std::vector<Warning>{{self, "gone.vorn: openFile: does not exist (No such file or directory)"}}));
+            (std::vector<Warning>{{self, "cannot read 'gone.vorn': No such file or directory"}}));
   EXPECT_EQ(p.dialog.controls(), before);
   EXPECT_FALSE(p.dialog.ended());
   p.dialog.onOk();

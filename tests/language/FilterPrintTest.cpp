@@ -1,7 +1,9 @@
 // Tests of the result text printer.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "language/Filter.hpp"
 #include "platform/FatalError.hpp"
@@ -98,6 +100,30 @@ TEST(ResultPrinter, UnhandledNodesFail) {
       EXPECT_EQ(e.report(), "./Filter:(103,0)-(112,278): Non-exhaustive patterns in function showFormattedXML");
     }
   }
+}
+
+TEST(ResultPrinter, WrittenInPiecesAsOneText) {
+  // Many short lines, and a text longer than a piece, past several pieces.
+  std::vector<Tree> kids;
+  for (int i = 0; i < 20000; ++i) kids.push_back(elTree("item", {txTree("n" + std::to_string(i))}));
+  kids.push_back(elTree("long", {txTree(std::string(200000, 'y'))}));
+  for (int i = 0; i < 3000; ++i) kids.push_back(elTree("and", {elTree("p", {txTree("x")}), elTree("q")}));
+  const Tree result = elTree("0000", std::move(kids));
+  for (int mode : {0, 1}) {
+    std::ostringstream written;
+    writeFormattedXML(written, 2, mode, result);
+    EXPECT_EQ(written.str(), showFormattedXML(2, mode, result));
+  }
+  // A tree that cannot be printed fails before anything is written.
+  const Tree bad = elTree("0000", {elTree("item", {txTree(std::string(100000, 'z'))}), Tree(xml::PINode{"t", "d"})});
+  std::ostringstream written;
+  try {
+    writeFormattedXML(written, 0, 1, bad);
+    ADD_FAILURE() << "no failure";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.report(), "./Filter:(103,0)-(112,278): Non-exhaustive patterns in function showFormattedXML");
+  }
+  EXPECT_EQ(written.str(), "");
 }
 
 TEST(ResultPrinter, DeepTreesPrintWithoutRecursion) {

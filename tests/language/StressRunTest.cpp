@@ -93,6 +93,13 @@ TEST_F(StressRun, DocumentNestedHundredThousandDeep) {
   EXPECT_EQ(count(printed, "<item>"), 2000u);
   EXPECT_EQ(count(printed, "</item>"), 2000u);
   EXPECT_EQ(count(printed, "Anna"), 1u);
+  // Answers taken away one after another over the whole depth: nothing is
+  // left (as the reference build gives at 2,000 levels).
+  EXPECT_EQ(treeDepth(resultTree("filterAllExact item(name()) in " + src + " (N)")), 2u);
+  // With a variable and a condition the document stays whole (as the
+  // reference build gives at 2,000 levels).
+  EXPECT_EQ(treeDepth(resultTree("filterAllExact item(name(X)) in " + src + " where &X match Ann.*& (N)")),
+            100003u);
 }
 
 TEST_F(StressRun, DocumentWithAMillionSiblings) {
@@ -105,6 +112,13 @@ TEST_F(StressRun, DocumentWithAMillionSiblings) {
   const std::string whole = run("filterAllExact phone() in " + src + " (N)");
   EXPECT_EQ(count(whole, "<item/>"), 1000000u);
   EXPECT_NE(whole.find("<name>Anna</name>"), std::string::npos);
+  // A million answers taken away, one after another.
+  EXPECT_EQ(run("filterAllExact item() in " + src + " (N)"),
+            "<Results>\n   <site>\n      <person>\n         <name>Anna</name>\n      </person>\n   </site>\n"
+            "</Results>\n");
+  const std::string noAnna = run("filterAllExact person(name(X)) in " + src + " where &X match Ann.*& (N)");
+  EXPECT_EQ(count(noAnna, "<item/>"), 1000000u);
+  EXPECT_EQ(noAnna.find("Anna"), std::string::npos);
 }
 
 TEST_F(StressRun, TenMegabyteAttributeValue) {
