@@ -350,7 +350,8 @@ TEST(MainWindowHandlers, ExecutingAndSaving) {
          EXPECT_EQ(h.files["new.vorn"], record + record);
          EXPECT_EQ(h.appended, Strings({"new.vorn <- " + record, "new.vorn <- " + record}));
          h.loadQueryFile("new.vorn");
-         EXPECT_EQ(h.w.view.queryList.items, Strings({"Query: ", "Query: " + record.substr(1), "Query: " + record.substr(1)}));
+         const std::string item = "Query: " + record.substr(1);
+         EXPECT_EQ(h.w.view.queryList.items, Strings({"Query: ", item, item}));
          EXPECT_TRUE(h.warnings().empty());
        }},
       {"mend: running Query: runs the empty text and Empty File runs ile, both showing the parse error of line 1",
@@ -988,7 +989,8 @@ TEST(MainWindowHandlers, FilesAndSelections) {
          for (std::size_t i = 0; i < before.size(); ++i)
            if (before[i] != after[i]) changed.push_back(after[i]);
          EXPECT_EQ(changed, Strings({"selectedXmlPath=people.xml", "tagVocabulary=name|person",
-                                     "xmlFileList: enabled=1 items=docs/auction.xml|people.xml selection=1 text= revision=0"}));
+                                     "xmlFileList: enabled=1 items=docs/auction.xml|people.xml selection=1 "
+                                     "text= revision=0"}));
        }},
       {"Number of embeddings enables the cost entry; Embeddings disables it and keeps its text",
        [](Harness& h) {

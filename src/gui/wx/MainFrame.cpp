@@ -192,10 +192,14 @@ void MainFrame::bindHandlers() {
   // selection made by the focus alone runs nothing. The frame's close box
   // keeps wx's default closing.
   auto onButton = [this](wxButton* button, void (MainWindow::*handler)()) {
-    button->Bind(wxEVT_BUTTON, [this, handler](wxCommandEvent&) { dispatch([this, handler] { (presenter_.*handler)(); }); });
+    button->Bind(wxEVT_BUTTON, [this, handler](wxCommandEvent&) {
+      dispatch([this, handler] { (presenter_.*handler)(); });
+    });
   };
   auto onList = [this](wxListBox* list, void (MainWindow::*handler)(int)) {
-    bindActionList(list, [this, handler](int index) { dispatch([this, handler, index] { (presenter_.*handler)(index); }); });
+    bindActionList(list, [this, handler](int index) {
+      dispatch([this, handler, index] { (presenter_.*handler)(index); });
+    });
   };
 
   onButton(quitButton, &MainWindow::quit);
@@ -204,8 +208,9 @@ void MainFrame::bindHandlers() {
   onButton(loadQueryButton, &MainWindow::loadQuery);
   onList(xmlFileList, &MainWindow::selectXmlFile);
   onList(queryList, &MainWindow::selectStoredQuery);
-  resultTypeRadio->Bind(wxEVT_RADIOBOX,
-                        [this](wxCommandEvent& e) { dispatch([this, i = e.GetInt()] { presenter_.chooseResultType(i); }); });
+  resultTypeRadio->Bind(wxEVT_RADIOBOX, [this](wxCommandEvent& e) {
+    dispatch([this, i = e.GetInt()] { presenter_.chooseResultType(i); });
+  });
 
   onButton(addNestedButton, &MainWindow::addNestedQuery);
   onButton(deleteNestedButton, &MainWindow::deleteNestedQuery);
@@ -220,8 +225,9 @@ void MainFrame::bindHandlers() {
     presenter_.view.insertChoiceList.selection = -1;
     syncAll();
   });
-  conditionCombo->Bind(wxEVT_COMBOBOX,
-                       [this](wxCommandEvent& e) { dispatch([this, i = e.GetInt()] { presenter_.chooseCondition(i); }); });
+  conditionCombo->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) {
+    dispatch([this, i = e.GetInt()] { presenter_.chooseCondition(i); });
+  });
 
   onButton(saveQueryButton, &MainWindow::saveQuery);
   onButton(executeButton, &MainWindow::executeQuery);
