@@ -19,6 +19,10 @@ thread_local std::size_t allocations = 0;
 
 }  // namespace
 
+// The replaced operators pair malloc with free; GCC cannot see that the
+// operator new it checks against is this one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   if (counting) ++allocations;
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
@@ -26,6 +30,7 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace vorn::xml {
 namespace {
