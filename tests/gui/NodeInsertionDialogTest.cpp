@@ -7,16 +7,9 @@
 namespace vorn::gui {
 namespace {
 
-using testing::dump;
-using testing::FakeServices;
-using testing::NestedDialogs;
-using testing::ScriptedEntries;
-using testing::Warning;
+// The node dialogs' test support (vorn::gui::testing, not GoogleTest's).
+using namespace testing;
 using Strings = std::vector<std::string>;
-
-using testing::invalidVariable;
-using testing::onlyOneSon;
-using testing::self;
 
 struct Enabled {
   bool points, tagList, booleanOpList, renamingRadio, insertTag, insertText, insertVar, insertedList, ok, cancel;
