@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +14,7 @@
 
 #include "gui/BooleanNodeDialog.hpp"
 #include "gui/FakeServices.hpp"
+#include "gui/ScriptedAnswers.hpp"
 
 namespace vorn::gui::testing {
 
@@ -50,19 +50,13 @@ struct ScriptedEntries {
     std::string kind;
     friend bool operator==(const Ask&, const Ask&) = default;
   };
-  std::deque<std::optional<std::string>> answers;
+  std::vector<std::optional<std::string>> answers;
   std::vector<Ask> asked;
 
   void attach(FakeServices& services) {
     services.onAskText = [this](WindowHandle parent, const std::string& kind) -> std::optional<std::string> {
       asked.push_back({parent, kind});
-      if (answers.empty()) {
-        ADD_FAILURE() << "no scripted answer for the entry dialog";
-        return std::nullopt;
-      }
-      auto answer = answers.front();
-      answers.pop_front();
-      return answer;
+      return nextAnswer(answers, "the entry dialog");
     };
   }
 };
