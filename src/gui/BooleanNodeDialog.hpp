@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "gui/NodeDialogHelpers.hpp"
-#include "gui/Services.hpp"
+#include "gui/NodeDialogBase.hpp"
 
 namespace vorn::gui {
 
-class BooleanNodeDialog {
+class BooleanNodeDialog : public NodeDialogBase {
  public:
   // `self` is this dialog's own window: the parent of its warnings, entry
   // dialogs and nested dialogs. `varFlag` 0 forbids a variable here and in
@@ -21,31 +20,8 @@ class BooleanNodeDialog {
 
   static const std::string& title();
 
-  // Controls, in creation order.
-  InsertionControls controls;
+  // The handlers of the controls that insert come from NodeDialogBase.
 
-  // What was collected: sons and tags in insertion order, variables newest
-  // first.
-  std::vector<xml::Tree> sons;
-  std::vector<std::string> insertedTags;
-  std::vector<std::string> insertedVars;
-
-  // A row of the tag list was selected: enables the radio box and ">>".
-  void onTagSelected(int index);
-  // The user chose a search mode (no behaviour of its own; ">>" reads it).
-  void onRenamingChosen(int index);
-  // The user selected a row of the inserted-nodes list (display only).
-  void onInsertedSelected(int index);
-  // An operator was chosen: a nested dialog collects the new node's sons.
-  // The operator's selection is cleared afterwards so that the same
-  // operator can be chosen again.
-  void onOperatorSelected(int index);
-  // ">>": the selected tag becomes a son, with the chosen search mode.
-  void onInsertTag();
-  // "Text >>": a typed text becomes a son.
-  void onInsertText();
-  // "Var >>": a typed, valid variable name is recorded.
-  void onInsertVar();
   // "OK": ends with what was collected, unless sons and variables number
   // exactly one.
   void onOk();
@@ -56,12 +32,9 @@ class BooleanNodeDialog {
   const std::optional<BooleanSons>& result() const { return result_; }
 
  private:
+  VarRule nestedVarRule() const override;
   void end(std::optional<BooleanSons> value);
 
-  Services& services_;
-  WindowHandle self_;
-  std::vector<std::string> tags_;
-  std::vector<std::string> declaredVars_;
   int varFlag_;
   bool ended_ = false;
   std::optional<BooleanSons> result_;

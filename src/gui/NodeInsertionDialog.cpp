@@ -8,19 +8,10 @@
 
 namespace vorn::gui {
 
-namespace {
-constexpr const char* invalidVariable = "The variable inserted is not valid";
-constexpr const char* onlyOneSon = "You have inserted only one son under a boolean node";
-}  // namespace
-
 NodeInsertionDialog::NodeInsertionDialog(Services& services, WindowHandle self, std::vector<std::string> tags,
                                          std::vector<std::string> points, std::vector<std::string> declaredVars,
                                          std::string choice)
-    : controls(tags),
-      services_(services),
-      self_(self),
-      tags_(std::move(tags)),
-      declaredVars_(std::move(declaredVars)),
+    : NodeDialogBase(services, self, std::move(tags), std::move(declaredVars)),
       choice_(std::move(choice)),
       title_("Node insertion: " + choice_) {
   insertionPointList.tooltip = "Select the tag in which you want to insert the new node";
@@ -41,100 +32,37 @@ void NodeInsertionDialog::onInsertionPointSelected(int index) {
   controls.insertVarButton.enabled = varUsedFlag != "1" && *selectedItem(insertionPointList) != "Root";
 }
 
-void NodeInsertionDialog::onTagSelected(int index) {
-  if (!controls.tagList.enabled || !validRow(controls.tagList, index)) return;
-  controls.tagList.selection = index;
-  controls.renamingRadio.enabled = true;
-  controls.insertTagButton.enabled = true;
+NodeDialogBase::VarRule NodeInsertionDialog::nestedVarRule() const {
+  const std::string* point = selectedItem(insertionPointList);
+  if (!point) return {};
+  return [point = *point](std::size_t varCount) { return controlNumVar(varCount, point); };
 }
 
-void NodeInsertionDialog::onRenamingChosen(int index) {
-  if (validRow(controls.renamingRadio, index)) controls.renamingRadio.selection = index;
-}
+void NodeInsertionDialog::nestedVarsExhausted() { varUsedFlag = "1"; }
 
-void NodeInsertionDialog::onInsertedSelected(int index) {
-  if (validRow(controls.insertedList, index)) controls.insertedList.selection = index;
-}
-
-void NodeInsertionDialog::onOperatorSelected(int index) {
-  if (!controls.booleanOpList.enabled || !validRow(controls.booleanOpList, index)) return;
-  controls.booleanOpList.selection = index;
-  const ClearSelection clear{controls.booleanOpList};
-  const std::string op = *selectedItem(controls.booleanOpList);
-  const std::vector<std::string> previousVars = insertedVars;
-  const std::string* pointText = selectedItem(insertionPointList);
-  if (!pointText) return;
-  const std::string point = *pointText;
-  const int permission = controlNumVar(previousVars.size(), point);
-  std::optional<BooleanSons> nested = services_.booleanNodeDialog(self_, tags_, declaredVars_, permission);
-  if (!nested) return;
-
-  std::vector<std::string> vars = nested->varsIns;
-  vars.insert(vars.end(), previousVars.begin(), previousVars.end());
-  const int remaining = controlNumVar(nested->varsIns.size(), point);
-  std::vector<std::string> tagsAfter = insertedTags;
-  tagsAfter.insert(tagsAfter.end(), nested->tagsIns.begin(), nested->tagsIns.end());
-  std::vector<xml::Tree> sonsAfter = sons;
-  sonsAfter.push_back(booleanNode(op, std::move(nested->sons)));
-
-  insertedVars = std::move(vars);
-  insertedTags = std::move(tagsAfter);
-  sons = std::move(sonsAfter);
-  controls.insertedList.items.push_back(booleanLine(op));
-  if (remaining == 0) {
-    controls.insertVarButton.enabled = false;
-    varUsedFlag = "1";
-  }
-}
-
-void NodeInsertionDialog::onInsertTag() {
-  if (!controls.insertTagButton.enabled) return;
-  const std::string* tag = selectedItem(controls.tagList);
-  const std::string* mode = selectedItem(controls.renamingRadio);
-  if (!tag || !mode) return;
-  InsertedNode son = controlSon(*tag, *mode);
-  const std::string name = *tag;
-  controls.insertedList.items.push_back(std::move(son.line));
-  controls.okButton.enabled = true;
-  if (singleNode()) {
-    sons = {std::move(son.node)};
-    insertedTags = {name};
-    closeChoices();
-    controls.insertTagButton.enabled = false;
-  } else {
-    insertedTags.push_back(name);
-    sons.push_back(std::move(son.node));
-  }
-}
-
-void NodeInsertionDialog::onInsertText() {
-  if (!controls.insertTextButton.enabled) return;
-  const std::optional<std::string> text = services_.askText(self_, "Text");
-  if (!text) return;
-  controls.insertedList.items.push_back(textLine(*text));
-  controls.okButton.enabled = true;
-  if (singleNode()) {
-    sons = {xml::txTree(*text)};
-    insertedTags.clear();
-    closeChoices();
-  } else {
-    sons.push_back(xml::txTree(*text));
-  }
-}
-
-void NodeInsertionDialog::onInsertVar() {
-  if (!controls.insertVarButton.enabled) return;
-  const std::optional<std::string> name = services_.askText(self_, "Var");
-  if (!name) return;
-  if (!controlVars(declaredVars_, *name)) {
-    services_.warn(self_, invalidVariable);
+void NodeInsertionDialog::addTagSon(const std::string& tag, xml::Tree node) {
+  if (!singleNode()) {
+    NodeDialogBase::addTagSon(tag, std::move(node));
     return;
   }
-  controls.insertedList.items.push_back(*name);
-  insertedVars.insert(insertedVars.begin(), *name);
+  sons = {std::move(node)};
+  insertedTags = {tag};
+  closeChoices();
+  controls.insertTagButton.enabled = false;
+}
+
+void NodeInsertionDialog::addTextSon(xml::Tree node) {
+  if (!singleNode()) {
+    NodeDialogBase::addTextSon(std::move(node));
+    return;
+  }
+  sons = {std::move(node)};
+  insertedTags.clear();
+  closeChoices();
+}
+
+void NodeInsertionDialog::varInserted() {
   varUsedFlag = "1";
-  controls.okButton.enabled = true;
-  controls.insertVarButton.enabled = false;
   if (singleNode()) closeChoices();
 }
 
@@ -142,10 +70,7 @@ void NodeInsertionDialog::onOk() {
   if (!controls.okButton.enabled) return;
   const int point = insertionPointList.selection;
   if (!validRow(insertionPointList, point)) return;
-  if (!singleNode() && sons.size() + insertedVars.size() == 1) {
-    services_.warn(self_, onlyOneSon);
-    return;
-  }
+  if (!singleNode() && refuseLoneSon()) return;
   end(InsertionResult{point + 1, sons, insertedTags, insertedVars});
 }
 

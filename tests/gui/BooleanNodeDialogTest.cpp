@@ -7,49 +7,13 @@
 namespace vorn::gui {
 namespace {
 
-using testing::dump;
-using testing::FakeServices;
-using testing::NestedDialogs;
-using testing::ScriptedEntries;
-using testing::Warning;
+// The node dialogs' test support (vorn::gui::testing, not GoogleTest's).
+using namespace testing;
 using Strings = std::vector<std::string>;
 
-const int selfTag = 0;
-const WindowHandle self = &selfTag;
-constexpr const char* onlyOneSon = "You have inserted only one son under a boolean node";
-constexpr const char* invalidVariable = "The variable inserted is not valid";
-
-struct Fixture : ::testing::Test {
-  FakeServices services;
-  ScriptedEntries entries;
-  NestedDialogs nested;
+struct Fixture : testing::NodeDialogFixture {
   Strings tags{"item", "name", "price", "item"};
-  Strings declared{"X"};
-  Fixture() {
-    entries.attach(services);
-    nested.attach(services);
-  }
-  // Every scripted entry and nested dialog was used.
-  void TearDown() override {
-    EXPECT_TRUE(entries.answers.empty());
-    EXPECT_GE(nested.runs.size(), nested.scripts.size());
-  }
   BooleanNodeDialog open(int flag = 1) { return BooleanNodeDialog(services, self, tags, declared, flag); }
-  // Selects `tag` (first row with that text) and presses ">>".
-  static void insertTag(BooleanNodeDialog& d, const std::string& tag, int mode = 0) {
-    const auto& items = d.controls.tagList.items;
-    d.onTagSelected(static_cast<int>(std::find(items.begin(), items.end(), tag) - items.begin()));
-    d.onRenamingChosen(mode);
-    d.onInsertTag();
-  }
-  void insertText(BooleanNodeDialog& d, const std::string& text) {
-    entries.answers.push_back(text);
-    d.onInsertText();
-  }
-  void insertVar(BooleanNodeDialog& d, const std::string& name) {
-    entries.answers.push_back(name);
-    d.onInsertVar();
-  }
 };
 
 struct Enabled {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/FakeServices.hpp"
+#include "gui/ScriptedAnswers.hpp"
 #include "platform/FatalError.hpp"
 
 namespace vorn::gui {
@@ -32,13 +33,7 @@ struct Picker {
       EXPECT_EQ(parent, self);
       EXPECT_EQ(title, "Query File");
       EXPECT_EQ(wildcard, "Query file (*.vorn)|*.vorn");
-      if (answers.empty()) {
-        ADD_FAILURE() << "no answer for the open dialog";
-        return std::optional<std::string>();
-      }
-      auto answer = answers.front();
-      answers.erase(answers.begin());
-      return answer;
+      return testing::nextAnswer(answers, "the open dialog");
     };
     services.onReadFile = [this](const std::string& path) {
       opened.push_back(path);

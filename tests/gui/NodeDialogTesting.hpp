@@ -1,10 +1,11 @@
 // Test support for the node dialogs: a compact pattern dump, scripted entry
-// dialogs and nested boolean-node dialogs run by real presenters.
+// dialogs, nested boolean-node dialogs run by real presenters, and the
+// fixture both dialogs' tests start from.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "gui/BooleanNodeDialog.hpp"
 #include "gui/FakeServices.hpp"
+#include "gui/ScriptedAnswers.hpp"
 
 namespace vorn::gui::testing {
 
@@ -48,19 +50,13 @@ struct ScriptedEntries {
     std::string kind;
     friend bool operator==(const Ask&, const Ask&) = default;
   };
-  std::deque<std::optional<std::string>> answers;
+  std::vector<std::optional<std::string>> answers;
   std::vector<Ask> asked;
 
   void attach(FakeServices& services) {
     services.onAskText = [this](WindowHandle parent, const std::string& kind) -> std::optional<std::string> {
       asked.push_back({parent, kind});
-      if (answers.empty()) {
-        ADD_FAILURE() << "no scripted answer for the entry dialog";
-        return std::nullopt;
-      }
-      auto answer = answers.front();
-      answers.pop_front();
-      return answer;
+      return nextAnswer(answers, "the entry dialog");
     };
   }
 };
@@ -99,6 +95,48 @@ struct NestedDialogs {
 
  private:
   std::vector<std::unique_ptr<int>> handles_;
+};
+
+// The dialog under test's own window and the warnings both dialogs give.
+inline constexpr int selfTag = 0;
+inline constexpr WindowHandle self = &selfTag;
+inline constexpr const char* onlyOneSon = "You have inserted only one son under a boolean node";
+inline constexpr const char* invalidVariable = "The variable inserted is not valid";
+
+// Scripted entry and nested dialogs over a fake, and the steps a user takes
+// in either dialog.
+struct NodeDialogFixture : ::testing::Test {
+  FakeServices services;
+  ScriptedEntries entries;
+  NestedDialogs nested;
+  std::vector<std::string> declared{"X"};
+  NodeDialogFixture() {
+    entries.attach(services);
+    nested.attach(services);
+  }
+  // Every scripted entry and nested dialog was used.
+  void TearDown() override {
+    EXPECT_TRUE(entries.answers.empty());
+    EXPECT_GE(nested.runs.size(), nested.scripts.size());
+  }
+  // Selects `tag` (first row with that text) and presses ">>".
+  template <class Dialog>
+  static void insertTag(Dialog& d, const std::string& tag, int mode = 0) {
+    const auto& items = d.controls.tagList.items;
+    d.onTagSelected(static_cast<int>(std::find(items.begin(), items.end(), tag) - items.begin()));
+    d.onRenamingChosen(mode);
+    d.onInsertTag();
+  }
+  template <class Dialog>
+  void insertText(Dialog& d, const std::string& text) {
+    entries.answers.push_back(text);
+    d.onInsertText();
+  }
+  template <class Dialog>
+  void insertVar(Dialog& d, const std::string& name) {
+    entries.answers.push_back(name);
+    d.onInsertVar();
+  }
 };
 
 }  // namespace vorn::gui::testing

@@ -7,17 +7,9 @@
 namespace vorn::gui {
 namespace {
 
-using testing::dump;
-using testing::FakeServices;
-using testing::NestedDialogs;
-using testing::ScriptedEntries;
-using testing::Warning;
+// The node dialogs' test support (vorn::gui::testing, not GoogleTest's).
+using namespace testing;
 using Strings = std::vector<std::string>;
-
-const int selfTag = 0;
-const WindowHandle self = &selfTag;
-constexpr const char* onlyOneSon = "You have inserted only one son under a boolean node";
-constexpr const char* invalidVariable = "The variable inserted is not valid";
 
 struct Enabled {
   bool points, tagList, booleanOpList, renamingRadio, insertTag, insertText, insertVar, insertedList, ok, cancel;
@@ -37,41 +29,11 @@ Enabled enabled(const NodeInsertionDialog& d) {
           c.cancelButton.enabled};
 }
 
-struct NodeInsertionDialogTest : ::testing::Test {
-  FakeServices services;
-  ScriptedEntries entries;
-  NestedDialogs nested;
+struct NodeInsertionDialogTest : testing::NodeDialogFixture {
   Strings tags{"item", "name", "price"};
   Strings points{"item", "Root", "root", "item"};
-  Strings declared{"X"};
-  NodeInsertionDialogTest() {
-    entries.attach(services);
-    nested.attach(services);
-  }
-  // Every scripted entry and nested dialog was used.
-  void TearDown() override {
-    EXPECT_TRUE(entries.answers.empty());
-    EXPECT_GE(nested.runs.size(), nested.scripts.size());
-  }
   NodeInsertionDialog open(const std::string& choice, Strings where = {}) {
     return NodeInsertionDialog(services, self, tags, where.empty() ? points : where, declared, choice);
-  }
-  template <class Dialog>
-  static void insertTag(Dialog& d, const std::string& tag, int mode = 0) {
-    const auto& items = d.controls.tagList.items;
-    d.onTagSelected(static_cast<int>(std::find(items.begin(), items.end(), tag) - items.begin()));
-    d.onRenamingChosen(mode);
-    d.onInsertTag();
-  }
-  template <class Dialog>
-  void insertText(Dialog& d, const std::string& text) {
-    entries.answers.push_back(text);
-    d.onInsertText();
-  }
-  template <class Dialog>
-  void insertVar(Dialog& d, const std::string& name) {
-    entries.answers.push_back(name);
-    d.onInsertVar();
   }
   // A nested dialog that returns two texts (and the variable, if any).
   std::function<void(BooleanNodeDialog&)> returns(Strings texts, std::optional<std::string> var = {}) {

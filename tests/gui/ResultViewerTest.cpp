@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "gui/FakeServices.hpp"
+#include "gui/ScriptedAnswers.hpp"
 #include "platform/File.hpp"
 
 namespace vorn::gui {
@@ -56,13 +57,7 @@ struct Viewer {
       EXPECT_EQ(parent, self);
       EXPECT_EQ(title, "Save Result");
       EXPECT_EQ(wildcard, "XML File|*.xml");
-      if (answers.empty()) {
-        ADD_FAILURE() << "no answer for the save dialog";
-        return std::optional<std::string>();
-      }
-      auto answer = answers.front();
-      answers.erase(answers.begin());
-      return answer;
+      return testing::nextAnswer(answers, "the save dialog");
     };
     services.onAppendFile = [](const std::string& path, const std::string& text) {
       platform::appendTextFile(path, text);

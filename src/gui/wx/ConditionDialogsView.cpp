@@ -6,7 +6,6 @@
 
 #include <tuple>
 
-#include "gui/Guarded.hpp"
 #include "gui/wx/DialogFrame.hpp"
 #include "gui/wx/Sync.hpp"
 #include "gui/wx/WxServices.hpp"
@@ -16,12 +15,6 @@ namespace vorn::gui::wx {
 namespace {
 
 constexpr int labelFlags = wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL;
-
-wxArrayString toWxItems(const std::vector<std::string>& items) {
-  wxArrayString out;
-  for (const auto& item : items) out.Add(toWx(item));
-  return out;
-}
 
 wxComboBox* operatorCombo(wxWindow* parent, const ControlState& state) {
   const wxArrayString items = toWxItems(state.items);
@@ -86,10 +79,7 @@ std::optional<ConditionOperands> MatchDialogView::run() {
 
 template <class Handler>
 void MatchDialogView::handle(Handler&& handler) {
-  const MatchDialog::Controls before = presenter_.controls();
-  guarded(services_, handleOf(this), handler);
-  sync(&before);
-  endWhen(*this, presenter_.ended());
+  dispatchTo(*this, services_, presenter_, [this](const MatchDialog::Controls* before) { sync(before); }, handler);
 }
 
 void MatchDialogView::sync(const MatchDialog::Controls* before) {
@@ -167,10 +157,7 @@ std::optional<ConditionOperands> FuncDialogView::run() {
 
 template <class Handler>
 void FuncDialogView::handle(Handler&& handler) {
-  const FuncDialog::Controls before = presenter_.controls();
-  guarded(services_, handleOf(this), handler);
-  sync(&before);
-  endWhen(*this, presenter_.ended());
+  dispatchTo(*this, services_, presenter_, [this](const FuncDialog::Controls* before) { sync(before); }, handler);
 }
 
 void FuncDialogView::sync(const FuncDialog::Controls* before) {

@@ -1,10 +1,16 @@
 // What the dialogs of the window share: their style, their one panel, the
-// margin around its layout, and the end of a run that a presenter asked for.
+// margin around its layout, the run of one handler and the end of a run
+// that a presenter asked for.
 #pragma once
 
 #include <wx/dialog.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+
+#include <utility>
+
+#include "gui/Guarded.hpp"
+#include "gui/wx/WxServices.hpp"
 
 namespace vorn::gui::wx {
 
@@ -31,6 +37,18 @@ inline void endWhen(wxDialog& dialog, bool ended) {
   if (!ended) return;
   if (dialog.IsModal()) dialog.EndModal(0);
   else dialog.Hide();
+}
+
+// Runs one handler of a presenter that gives its controls as one value: an
+// error becomes one warning over the dialog; then `sync` gets the controls
+// as they were before, to bring up to date the widgets whose state changed,
+// and the dialog ends once the presenter has ended.
+template <class Presenter, class Sync, class Handler>
+void dispatchTo(wxDialog& dialog, Services& services, const Presenter& presenter, Sync&& sync, Handler&& handler) {
+  const auto before = presenter.controls();
+  guarded(services, handleOf(&dialog), std::forward<Handler>(handler));
+  sync(&before);
+  endWhen(dialog, presenter.ended());
 }
 
 }  // namespace vorn::gui::wx

@@ -3,7 +3,6 @@
 
 #include <wx/statbox.h>
 
-#include "gui/Guarded.hpp"
 #include "gui/wx/DialogFrame.hpp"
 #include "gui/wx/Sync.hpp"
 #include "gui/wx/WxServices.hpp"
@@ -51,10 +50,7 @@ std::optional<std::string> NestingDialogView::run() {
 
 template <class Handler>
 void NestingDialogView::handle(Handler&& handler) {
-  const NestingDialog::Controls before = presenter_.controls();
-  guarded(services_, handleOf(this), handler);
-  sync(&before);
-  endWhen(*this, presenter_.ended());
+  dispatchTo(*this, services_, presenter_, [this](const NestingDialog::Controls* before) { sync(before); }, handler);
 }
 
 void NestingDialogView::sync(const NestingDialog::Controls* before) {

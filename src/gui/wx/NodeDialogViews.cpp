@@ -5,6 +5,7 @@
 
 #include "gui/Guarded.hpp"
 #include "gui/wx/ActionList.hpp"
+#include "gui/wx/DialogFrame.hpp"
 #include "gui/wx/Sync.hpp"
 #include "gui/wx/WxServices.hpp"
 
@@ -13,12 +14,6 @@ namespace vorn::gui::wx {
 namespace {
 
 constexpr long listStyle = wxLB_SINGLE | wxLB_HSCROLL | wxLB_NEEDED_SB;
-
-wxArrayString toWxItems(const std::vector<std::string>& items) {
-  wxArrayString out;
-  for (const auto& item : items) out.Add(toWx(item));
-  return out;
-}
 
 wxListBox* newList(wxWindow* panel, const ControlState& state, SyncedControls& synced, long style = listStyle) {
   auto* list = new wxListBox(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, style);
@@ -74,16 +69,6 @@ wxStaticBoxSizer* labelledBox(wxWindow* panel, const std::string& label, wxWindo
   return box;
 }
 
-// The panel fills the dialog; its contents keep a margin of 5 pixels.
-void setPanelLayout(wxDialog* dialog, wxPanel* panel, wxSizer* contents, bool fill) {
-  auto* margin = new wxBoxSizer(wxVERTICAL);
-  margin->Add(contents, fill ? 1 : 0, (fill ? wxEXPAND : 0) | wxALL, 5);
-  panel->SetSizer(margin);
-  auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(panel, 1, wxEXPAND);
-  dialog->SetSizer(top);
-}
-
 // The row of both node dialogs: where to insert (node insertion dialog
 // only), what to insert, the insert buttons, and what was inserted. Only
 // the first two groups take spare width; everything fills the height.
@@ -104,7 +89,7 @@ void layoutNodeDialog(wxDialog* dialog, wxPanel* panel, wxListBox* points, const
            0, wxEXPAND);
   row->AddSpacer(5);
   row->Add(column(5, {{w.insertedList, 1}, {w.okButton, 0}, {w.cancelButton, 0}}), 0, wxEXPAND);
-  setPanelLayout(dialog, panel, row, true);
+  attachLayout(*dialog, *panel, row, false);
   dialog->SetClientSize(500, 250);
 }
 
@@ -142,9 +127,7 @@ PresenterDialog::PresenterDialog(wxWindow* parent, Services& services, const std
 void PresenterDialog::dispatch(const std::function<void()>& handler) {
   guarded(services_, handleOf(this), handler);
   synced_.syncAll();
-  if (!presenterEnded()) return;
-  if (IsModal()) EndModal(0);
-  else Hide();
+  endWhen(*this, presenterEnded());
 }
 
 void PresenterDialog::onButton(wxButton* button, std::function<void()> handler) {
@@ -196,7 +179,7 @@ TextVarDialogView::TextVarDialogView(wxWindow* parent, Services& services, const
   col->Add(first);
   col->AddSpacer(5);
   col->Add(second);
-  setPanelLayout(this, panel, col, true);
+  attachLayout(*this, *panel, col, false);
   SetClientSize(240, 90);
 
   entry->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { presenter_.onEntryChanged(fromWx(entry->GetValue())); });
@@ -285,7 +268,7 @@ VarTextDialogView::VarTextDialogView(wxWindow* parent, Services& services, const
   row->Add(tagList, 1, wxEXPAND);
   row->AddSpacer(5);
   row->Add(col);
-  setPanelLayout(this, panel, row, true);
+  attachLayout(*this, *panel, row, false);
   SetClientSize(240, 70);
 
   onList(tagList, [this](int i) { presenter_.onTagSelected(i); });

@@ -3,7 +3,6 @@
 
 #include <wx/statbox.h>
 
-#include "gui/Guarded.hpp"
 #include "gui/wx/DialogFrame.hpp"
 #include "gui/wx/Sync.hpp"
 #include "gui/wx/WxServices.hpp"
@@ -46,10 +45,7 @@ void ResultViewerView::run() { ShowModal(); }
 
 template <class Handler>
 void ResultViewerView::handle(Handler&& handler) {
-  const ResultViewer::Controls before = presenter_.controls();
-  guarded(services_, handleOf(this), handler);
-  sync(&before);
-  endWhen(*this, presenter_.ended());
+  dispatchTo(*this, services_, presenter_, [this](const ResultViewer::Controls* before) { sync(before); }, handler);
 }
 
 void ResultViewerView::sync(const ResultViewer::Controls* before) {

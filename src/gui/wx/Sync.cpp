@@ -11,13 +11,13 @@
 
 namespace vorn::gui::wx {
 
-namespace {
-
 wxArrayString toWxItems(const std::vector<std::string>& items) {
   wxArrayString out;
   for (const auto& item : items) out.Add(toWx(item));
   return out;
 }
+
+namespace {
 
 bool sameItems(const wxItemContainerImmutable& c, const std::vector<std::string>& items) {
   if (c.GetCount() != items.size()) return false;

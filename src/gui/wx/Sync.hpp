@@ -1,7 +1,11 @@
 // Copies a presenter's control states onto wx widgets.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/window.h>
+
+#include <string>
+#include <vector>
 
 #include "gui/ViewModel.hpp"
 
@@ -14,5 +18,8 @@ namespace vorn::gui::wx {
 // boxes get their items and selection; buttons and static texts their
 // label. Only what differs from the widget is touched.
 void syncControl(wxWindow* widget, const ControlState& now, const ControlState* before);
+
+// The items of a list, combo box or radio box as wx texts, in order.
+wxArrayString toWxItems(const std::vector<std::string>& items);
 
 }  // namespace vorn::gui::wx
