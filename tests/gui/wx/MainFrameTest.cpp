@@ -306,35 +306,12 @@ TEST_F(MainFrameTest, DispatchKeepsTypedTextAndTurnsErrorsIntoWarnings) {
   EXPECT_EQ(services.warnings[0].message, "cannot read 'gone.xml'");
 }
 
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
-  return out;
-}
-
 TEST_F(MainFrameTest, Screenshot) {
-  if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
-  frame->Raise();
-  frame->Refresh();
-  frame->Update();
-  pump(500);
-  const std::filesystem::path dir = VORN_SCREENSHOT_DIR;
-  std::filesystem::create_directories(dir);
-  const std::string png = (dir / "main-window.png").string();
-  std::filesystem::remove(png);
-  const wxRect r = frame->GetScreenRect();
-  const std::string crop = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
-                           std::to_string(r.y);
-  ASSERT_EQ(std::system(("import -window root -crop " + crop + " +repage '" + png + "'").c_str()), 0);
-  int width = 0, height = 0, colours = 0;
-  std::istringstream(commandOutput("identify -format '%w %h %k' '" + png + "'")) >> width >> height >> colours;
-  EXPECT_GE(width, 650);
-  EXPECT_GE(height, 500);
-  EXPECT_GT(colours, 16) << "a blank or nearly blank window";
+  const std::optional<testing::Screenshot> shot = testing::saveScreenshot(*frame, "main-window");
+  if (!shot) GTEST_SKIP() << "ImageMagick's import is missing";
+  EXPECT_GE(shot->width, 650);
+  EXPECT_GE(shot->height, 500);
+  EXPECT_GT(shot->colours, 16) << "a blank or nearly blank window";
 }
 
 }  // namespace

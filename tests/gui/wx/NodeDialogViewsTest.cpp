@@ -6,19 +6,16 @@
 #include <wx/frame.h>
 #include <wx/utils.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
 
 #include "gui/FakeServices.hpp"
 #include "gui/wx/WxServices.hpp"
+#include "gui/wx/WxTestSupport.hpp"
 
 namespace vorn::gui::wx {
 namespace {
 
-using testing::FakeServices;
-using testing::Warning;
+using gui::testing::FakeServices;
+using gui::testing::Warning;
 using Strings = std::vector<std::string>;
 
 struct Frame {
@@ -329,45 +326,16 @@ TEST_F(NodeDialogViewsTest, ModalRunsEndWithWhatTheHandlersStored) {
   EXPECT_EQ(real.nodeInsertionDialog(parent, {"a"}, {"Root"}, {}, "and"), std::nullopt);
 }
 
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
-  return out;
-}
-
-void pump(int ms) {
-  const wxLongLong end = wxGetLocalTimeMillis() + ms;
-  while (wxGetLocalTimeMillis() < end) {
-    wxTheApp->Yield(true);
-    wxMilliSleep(10);
-  }
-}
-
 // Saves what the user sees of `dialog` under the screenshot folder and
 // checks that it is not blank.
 void screenshot(wxDialog& dialog, const std::string& name) {
-  if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
   dialog.Move(20, 20);
   dialog.Show();
-  dialog.Raise();
-  pump(400);
-  const std::filesystem::path dir = VORN_SCREENSHOT_DIR;
-  std::filesystem::create_directories(dir);
-  const std::string png = (dir / (name + ".png")).string();
-  std::filesystem::remove(png);
-  const wxRect r = dialog.GetScreenRect();
-  const std::string crop = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
-                           "+" + std::to_string(r.y);
-  ASSERT_EQ(std::system(("import -window root -crop " + crop + " +repage '" + png + "'").c_str()), 0);
-  int width = 0, height = 0, colours = 0;
-  std::istringstream(commandOutput("identify -format '%w %h %k' '" + png + "'")) >> width >> height >> colours;
-  EXPECT_GE(width, dialog.GetClientSize().x);
-  EXPECT_GT(colours, 16) << "a blank or nearly blank dialog";
+  const std::optional<testing::Screenshot> shot = testing::saveScreenshot(dialog, name);
   dialog.Hide();
+  if (!shot) GTEST_SKIP() << "ImageMagick's import is missing";
+  EXPECT_GE(shot->width, dialog.GetClientSize().x);
+  EXPECT_GT(shot->colours, 16) << "a blank or nearly blank dialog";
 }
 
 TEST_F(NodeDialogViewsTest, Screenshots) {

@@ -192,19 +192,8 @@ class SessionTest : public ::testing::Test {
     EXPECT_EQ(s.openTags, pattern::openLeafNames(s.currentPattern));
   }
   void screenshot(const std::string& name) {
-    if (std::system("command -v import >/dev/null 2>&1") != 0) return;
-    frame->Raise();
-    frame->Refresh();
-    frame->Update();
-    pump(400);
-    const fs::path shots = VORN_SCREENSHOT_DIR;
-    fs::create_directories(shots);
-    const std::string png = (shots / name).string();
-    fs::remove(png);
-    const wxRect r = frame->GetScreenRect();
-    const std::string crop = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
-                             "+" + std::to_string(r.y);
-    EXPECT_EQ(std::system(("import -window root -crop " + crop + " +repage '" + png + "'").c_str()), 0);
+    const std::optional<testing::Screenshot> shot = testing::saveScreenshot(*frame, name);
+    if (shot) EXPECT_GT(shot->colours, 16) << "a blank or nearly blank window";
   }
 
   fs::path dir;
@@ -264,7 +253,7 @@ TEST_F(SessionTest, BuildRunSaveLoadAndRunAgain) {
                              "' where &X match vintage.*& (P)";
   EXPECT_EQ(contentOf(queries), record + record);
 
-  screenshot("session.png");
+  screenshot("session");
 
   // Loaded on the "Load" page and run from there.
   showPage(1);
