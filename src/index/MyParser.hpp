@@ -190,6 +190,7 @@ using SynonymIndex = std::vector<SynonymClass>;
 // "^p"; its subtree holds the numbers p to last(p), and its children are
 // p + 1, then last(child) + 1 for each next one, up to last(p). Size 0
 // stands for the placeholder tree "empty" of a document without events.
+// Labels stay valid as long as a copy of this handle.
 class DocumentNodes {
  public:
   DocumentNodes() = default;

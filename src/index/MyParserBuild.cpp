@@ -14,7 +14,8 @@
 // walk, from the recorded text nodes, when it is first read.
 //
 // The data tree is not built by the walk: the walk keeps, for every number,
-// its node and the last number of its subtree, and the first top-level tree
+// its label (a shared bare element node, or a text in the one text buffer:
+// no tree node per text) and the last number of its subtree, and the first top-level tree
 // is put together from them (again with a stack) when it is first read.
 // Its input: "<item id='i1'><name>pen</name></item>" numbers item 1, @id 2,
 // i1 3, name 4, pen 5, and gives item^1 over @id^2 (over i1^3) and name^4
