@@ -24,6 +24,7 @@
 #include "platform/FatalError.hpp"
 #include "platform/File.hpp"
 #include "platform/Text.hpp"
+#include "query/Embedding.hpp"
 #include "query/ExternalQuery.hpp"
 #include "query/Variables.hpp"
 
@@ -149,8 +150,8 @@ void formatXML(int depth, int mode, const xml::Tree& tree, std::string& out, Spi
   }
 }
 
-// Fails as printing the tree would, before anything is printed.
-void checkPrintable(const xml::Tree& tree) {
+// False where printing the tree would fail.
+bool printable(const xml::Tree& tree) {
   std::vector<const xml::Tree*> todo{&tree};
   while (!todo.empty()) {
     const xml::Tree* t = todo.back();
@@ -162,8 +163,14 @@ void checkPrintable(const xml::Tree& tree) {
     }
     const bool leafText = std::holds_alternative<xml::TXNode>(label) || std::holds_alternative<xml::CXNode>(label) ||
                           std::holds_alternative<xml::ENNode>(label);
-    if (!leafText || !t->children().empty()) throw FatalError::unhandled(kPrintFailure);
+    if (!leafText || !t->children().empty()) return false;
   }
+  return true;
+}
+
+// Fails as printing the tree would, before anything is printed.
+void checkPrintable(const xml::Tree& tree) {
+  if (!printable(tree)) throw FatalError::unhandled(kPrintFailure);
 }
 
 }  // namespace
@@ -400,6 +407,38 @@ void writeRemaining(std::ostream& stream, const query::RemainingDocument& doc) {
   stream.write(out.data(), static_cast<std::streamsize>(out.size()));
 }
 
+// Writes "0000" over the list exctractTree(code, records) makes (two items
+// or more) as writeFormattedXML writes the built tree (layout 1), each item
+// made and written in turn. Every answer is restored first, so that a
+// failure of the restoration, or then of the printing, comes before
+// anything is written, as it does for the built tree.
+void writeAnswers(std::ostream& stream, const query::AnswerList& records, int code) {
+  query::SharedAttributeRestorer restorer;
+  auto kept = [code](const index::NodePos& a) { return code != 2 || a.cost == 0; };
+  bool fails = false;
+  for (const index::NodePos& a : records)
+    if (kept(a) && !printable(restorer.restore(a.node))) fails = true;
+  if (fails) throw FatalError::unhandled(kPrintFailure);
+  constexpr std::size_t chunk = 1 << 16;
+  std::string out;
+  out.reserve(2 * chunk);
+  auto spill = [&](std::string& o) {
+    if (o.size() < chunk) return;
+    stream.write(o.data(), static_cast<std::streamsize>(o.size()));
+    o.clear();
+  };
+  const std::string root = control("0000", 1);
+  out += "<" + root + ">\n";
+  for (const index::NodePos& a : records) {
+    if (!kept(a)) continue;
+    if (code == 1) formatXML(1, 1, xml::elTree("Query Rank", {}, {{"rank", std::to_string(a.cost)}}), out, spill);
+    formatXML(1, 1, restorer.restore(a.node), out, spill);
+    spill(out);
+  }
+  out += "</" + root + ">\n";
+  stream.write(out.data(), static_cast<std::streamsize>(out.size()));
+}
+
 }  // namespace
 
 xml::Tree extractElem(const std::vector<xml::Tree>& children, int level) {
@@ -451,6 +490,8 @@ bool filterXML(std::string_view queryText, std::ostream& out) {
   // Written in pieces: a large result is never held as one text.
   if (result.remaining)
     writeRemaining(out, *result.remaining);
+  else if (result.records)
+    writeAnswers(out, *result.records, result.code);
   else
     writeFormattedXML(out, 0, 1, result.tree);
   out << "\n";

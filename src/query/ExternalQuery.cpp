@@ -340,7 +340,17 @@ QueryOutcome runExternalQuery(const std::string& searchMode, const std::string& 
     record.node = remaining->build();
     return {buildQueryResult({std::move(record)}, mode, flag, nestingLevel, countThreshold), nullptr};
   }
-  const AnswerList results = mangeVarsAndConds(*doc.documentNodes, conditions, answers, variables, flag);
+  AnswerList results = mangeVarsAndConds(*doc.documentNodes, conditions, answers, variables, flag);
+  if (unbuilt && flag == 1 && !counting && !results.empty()) {
+    // The list buildUniqueTree would make, left as records.
+    const int code = mode == "allEx" || mode == "bestEx" ? 2 : nestingLevel;
+    std::size_t items = 0;
+    if (code == 1) items = 2 * results.size();
+    if (code == 0) items = results.size();
+    if (code == 2)
+      for (const NodePos& a : results) items += a.cost == 0 ? 1 : 0;
+    if (items > 1) return {Tree(), nullptr, std::make_shared<const AnswerList>(std::move(results)), code};
+  }
   return {buildQueryResult(results, mode, flag, nestingLevel, countThreshold), nullptr};
 }
 

@@ -56,10 +56,14 @@ xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& se
 class RemainingDocument;
 // What a run gives for writing out: its result tree, or, for a negative
 // filter that leaves a document, that document unbuilt (its result tree is
-// then "0000" over remaining->build(); `tree` is left empty).
+// then "0000" over remaining->build()), or, for a positive filter's list of
+// two items or more, its records unbuilt (the result tree is then "0000"
+// over exctractTree(code, *records)). `tree` is left empty in both.
 struct QueryOutcome {
   xml::Tree tree;
   std::shared_ptr<const RemainingDocument> remaining;
+  std::shared_ptr<const AnswerList> records;
+  int code = 0;
 };
 // The run of evalExternalQuery, failing at the same points, except that a
 // negative filter's remaining document is checked, not built.

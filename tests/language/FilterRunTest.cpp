@@ -159,9 +159,10 @@ std::string consoleResult(const std::string& query) {
   return s;
 }
 
-// A negative filter's remaining document is written without being built
-// where it is large: the text must be the built tree's, line for line.
-TEST(FilterRunParts, LargeRemainingDocumentWrittenAsBuilt) {
+// The console writes a negative filter's remaining document without
+// building it where it is large, and a positive filter's answers one by one:
+// the text must be the built tree's, line for line.
+TEST(FilterRunParts, UnbuiltResultsWrittenAsBuilt) {
   std::string doc = "<site><regions><africa><item id=\"item0\"><name>n</name></item></africa></regions><people>";
   for (int i = 0; i < 700; ++i) {
     doc += "<person id=\"person" + std::to_string(i) + "\"><name>Name " + std::to_string(i) + "</name>";
@@ -185,6 +186,16 @@ TEST(FilterRunParts, LargeRemainingDocumentWrittenAsBuilt) {
       "\nfilterAllBest person(profile(age(X)))" + in + "where &X > 34& (N)",
       "\nfilterAllBest site()" + in + "(N)",
       "\nfilterAllBest item()" + in + "(N)",
+      "\nfilterAllBest person(phone())" + in + "(P)",
+      "\nfilterAllExact person(phone())" + in + "(P)",
+      "\nfilterBestExact person(homepage())" + in + "(P)",
+      "\nfilterOneBest person(profile(interest()))" + in + "(P)",
+      "\nfilterAllBest person(name(X))" + in + "where &X match Name 69.*& (P)",
+      "\nfilterAllBest item()" + in + "(P)",
+      "\nfilterAllExact item(name())" + in + "(P)",
+      "\nfilterAllBest or(item(name()), person(homepage()))" + in + "(P)",
+      "\nfilterAllBest and(item(name()), person(homepage()))" + in + "(P)",
+      "\nfilterAllExact person(city())" + in + "(P)",
   };
   for (const std::string& q : queries) {
     const std::optional<std::string> built = filterXML2(q);
