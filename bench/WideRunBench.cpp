@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "language/Filter.hpp"
@@ -45,9 +46,11 @@ void runWide(benchmark::State& state, const std::string& before, const std::stri
     return;
   }
   const std::string q = "\n" + before + " in file '" + file + "' " + after;
+  // The console's path: the result written to a stream as it is made.
   for (auto _ : state) {
-    std::optional<std::string> text = language::filterXML2(q);
-    benchmark::DoNotOptimize(text);
+    std::ostringstream out;
+    language::filterXML(q, out);
+    benchmark::DoNotOptimize(out);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * persons);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(file)));

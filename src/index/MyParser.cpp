@@ -55,8 +55,11 @@ Mapping::Mapping(std::vector<std::pair<std::int32_t, std::string>> pairs) {
 Mapping::Mapping(std::shared_ptr<const detail::MappingSource> source) : source_(std::move(source)) {}
 
 const MappingData& Mapping::data() const { return source_ ? source_->data() : emptyMappingData(); }
-const std::string* Mapping::find(std::int32_t pre) const { return data().find(pre); }
+std::optional<std::string_view> Mapping::find(std::int32_t pre) const { return data().find(pre); }
 const std::vector<std::pair<std::int32_t, std::string>>& Mapping::pairs() const { return data().allPairs(); }
+
+DocumentNodes::DocumentNodes(std::shared_ptr<const detail::NodeStore> store)
+    : store_(std::move(store)), size_(store_->lastByPre[1]) {}
 
 // ---- Small operations ------------------------------------------------------
 
@@ -196,8 +199,8 @@ Recordings updateStructures(const Recordings& accumulators, std::string_view lab
 
 void getMapNameFailure() { throw FatalError::unhandled("./MyParser:(74,0)-(77,24)|function getMapName"); }
 
-const std::string& getMapName(const Mapping& mapping, std::int32_t pre) {
-  if (const std::string* s = mapping.find(pre)) return *s;
+std::string_view getMapName(const Mapping& mapping, std::int32_t pre) {
+  if (const auto s = mapping.find(pre)) return *s;
   getMapNameFailure();
 }
 

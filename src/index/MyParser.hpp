@@ -11,9 +11,12 @@
 // fails only when the data tree is read.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,6 +65,70 @@ struct IndexData;
 struct MappingData;
 class IndexSource;
 class MappingSource;
+
+// The nodes of one walked document, by preorder number, held compactly: a
+// node is the number of its bare element node (one per element or
+// attribute label) or of its text, and every text lies in one buffer. The
+// mapping's order is the recording order: a node is recorded when its
+// subtree ends, so that is postorder.
+struct NodeStore {
+  static constexpr std::int32_t absent = INT32_MIN;  // numbered, never recorded
+
+  std::vector<xml::Tree> names;      // bare ELNodes, one per label
+  std::vector<std::int32_t> what;    // by number (0 unused): name >= 0, text -(t + 1), or absent
+  std::string texts;                 // every text, one after the other
+  // Where text t ends in `texts` (it starts where t - 1 ends), less 2^32
+  // for each entry of `wraps` not greater than t: the first text of each
+  // further 4 GiB of texts.
+  std::vector<std::uint32_t> textEnd;
+  std::vector<std::size_t> wraps;
+  std::vector<std::int32_t> lastByPre;  // last number inside each node's subtree
+
+  bool has(std::int32_t p) const {
+    return p >= 0 && static_cast<std::size_t>(p) < what.size() && what[static_cast<std::size_t>(p)] != absent;
+  }
+  bool isText(std::int32_t p) const { return what[static_cast<std::size_t>(p)] < 0; }
+  std::uint64_t end(std::size_t t) const {
+    std::uint64_t e = textEnd[t];
+    if (!wraps.empty())
+      e += static_cast<std::uint64_t>(std::upper_bound(wraps.begin(), wraps.end(), t) - wraps.begin()) << 32;
+    return e;
+  }
+  std::string_view text(std::size_t t) const {
+    const std::uint64_t from = t == 0 ? 0 : end(t - 1);
+    return std::string_view(texts).substr(from, end(t) - from);
+  }
+  std::string_view label(std::int32_t p) const {
+    const std::int32_t w = what[static_cast<std::size_t>(p)];
+    if (w >= 0) return std::get<xml::ELNode>(names[static_cast<std::size_t>(w)].label()).name;
+    return text(static_cast<std::size_t>(-(w + 1)));
+  }
+  // The recorded numbers in recording order.
+  std::vector<std::int32_t> recordingOrder() const {
+    std::vector<std::int32_t> out;
+    std::vector<std::int32_t> open;
+    auto close = [&] {
+      if (has(open.back())) out.push_back(open.back());
+      open.pop_back();
+    };
+    const auto count = static_cast<std::int32_t>(what.size());
+    for (std::int32_t p = 1; p < count; ++p) {
+      while (!open.empty() && lastByPre[static_cast<std::size_t>(open.back())] < p) close();
+      open.push_back(p);
+    }
+    while (!open.empty()) close();
+    return out;
+  }
+  // Appends a text; gives its code for `what`.
+  std::int32_t addText(std::string_view t) {
+    texts.append(t);
+    const std::uint64_t e = texts.size();
+    while ((e >> 32) > wraps.size()) wraps.push_back(textEnd.size());
+    textEnd.push_back(static_cast<std::uint32_t>(e));
+    return -static_cast<std::int32_t>(textEnd.size());
+  }
+};
+
 }  // namespace detail
 
 // An element index (IndexEL) or text index (IndexTX): entries in the order
@@ -97,8 +164,9 @@ class Mapping {
   explicit Mapping(std::vector<std::pair<std::int32_t, std::string>> pairs);
   explicit Mapping(std::shared_ptr<const detail::MappingSource> source);
 
-  // The label of the first pair with that number, or nullptr.
-  const std::string* find(std::int32_t pre) const;
+  // The label of the first pair with that number, if there is one. It
+  // stays valid as long as the mapping's document.
+  std::optional<std::string_view> find(std::int32_t pre) const;
   // All pairs in order (newest recorded first).
   const std::vector<std::pair<std::int32_t, std::string>>& pairs() const;
 
@@ -122,33 +190,19 @@ using SynonymIndex = std::vector<SynonymClass>;
 // "^p"; its subtree holds the numbers p to last(p), and its children are
 // p + 1, then last(child) + 1 for each next one, up to last(p). Size 0
 // stands for the placeholder tree "empty" of a document without events.
+// Labels stay valid as long as a copy of this handle.
 class DocumentNodes {
  public:
   DocumentNodes() = default;
-  DocumentNodes(std::shared_ptr<const void> owner, const std::vector<std::pair<std::int32_t, xml::Tree>>* recorded,
-                const std::vector<std::int32_t>* firstByPre, const std::vector<std::int32_t>* lastByPre,
-                std::int32_t size)
-      : owner_(std::move(owner)), recorded_(recorded), firstByPre_(firstByPre), lastByPre_(lastByPre), size_(size) {}
+  explicit DocumentNodes(std::shared_ptr<const detail::NodeStore> store);
 
   std::int32_t size() const { return size_; }
-  bool isText(std::int32_t p) const { return std::holds_alternative<xml::TXNode>(node(p).label()); }
-  const std::string& label(std::int32_t p) const {
-    const xml::XMLNode& l = node(p).label();
-    if (const auto* e = std::get_if<xml::ELNode>(&l)) return e->name;
-    return std::get<xml::TXNode>(l).text;
-  }
-  std::int32_t last(std::int32_t p) const { return (*lastByPre_)[static_cast<std::size_t>(p)]; }
-  // The walk's own node of p: a leaf with p's label (the node of a text is
-  // its own; elements of one name share one), to share instead of copying.
-  const xml::Tree& node(std::int32_t p) const {
-    return (*recorded_)[static_cast<std::size_t>((*firstByPre_)[static_cast<std::size_t>(p)])].second;
-  }
+  bool isText(std::int32_t p) const { return store_->isText(p); }
+  std::string_view label(std::int32_t p) const { return store_->label(p); }
+  std::int32_t last(std::int32_t p) const { return store_->lastByPre[static_cast<std::size_t>(p)]; }
 
  private:
-  std::shared_ptr<const void> owner_;  // keeps the arrays alive
-  const std::vector<std::pair<std::int32_t, xml::Tree>>* recorded_ = nullptr;
-  const std::vector<std::int32_t>* firstByPre_ = nullptr;
-  const std::vector<std::int32_t>* lastByPre_ = nullptr;
+  std::shared_ptr<const detail::NodeStore> store_;
   std::int32_t size_ = 0;
 };
 
@@ -230,7 +284,7 @@ inline bool lt(const NodePos& a, const NodePos& b) { return a.pre < b.pre; }
 
 // The label of a preorder number in a document mapping. A number without a
 // pair throws FatalError::unhandled("./MyParser:(74,0)-(77,24)|function getMapName").
-const std::string& getMapName(const Mapping& mapping, std::int32_t pre);
+std::string_view getMapName(const Mapping& mapping, std::int32_t pre);
 
 [[noreturn]] void getMapNameFailure();
 

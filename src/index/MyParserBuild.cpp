@@ -14,7 +14,8 @@
 // walk, from the recorded text nodes, when it is first read.
 //
 // The data tree is not built by the walk: the walk keeps, for every number,
-// its node and the last number of its subtree, and the first top-level tree
+// its label (a shared bare element node, or a text in the one text buffer:
+// no tree node per text) and the last number of its subtree, and the first top-level tree
 // is put together from them (again with a stack) when it is first read.
 // Its input: "<item id='i1'><name>pen</name></item>" numbers item 1, @id 2,
 // i1 3, name 4, pen 5, and gives item^1 over @id^2 (over i1^3) and name^4
@@ -98,12 +99,8 @@ class IndexBuilder {
 // What the walk of one document gives.
 struct WalkOutcome {
   IndexData elementIndex;   // synonym lists empty
-  MappingData mapping;      // also the node of every preorder number
-  // The text nodes of the text index: their place in mapping.recorded and
-  // their level, in recording order. The text index is filed from them on
-  // first use, so a query that looks up no text does not pay for it.
-  std::vector<std::pair<std::uint32_t, std::int32_t>> texts;
-  std::vector<std::int32_t> lastByPre;  // last number inside each node's subtree
+  std::shared_ptr<detail::NodeStore> nodes = std::make_shared<detail::NodeStore>();
+  MappingData mapping;      // read from `nodes`
   bool firstTreeDone = false;  // the first top-level node was recorded
   bool anyEvent = false;       // the event list was not empty
   std::exception_ptr failure;  // the walk's failure, if it met one
@@ -131,9 +128,8 @@ std::string numbered(std::string_view label, std::int32_t p) {
 // number inside node 1: every element or "@" node holds the nodes up to its
 // last number. Built with an explicit stack.
 xml::Tree dataTreeOf(const WalkOutcome& o) {
-  const MappingData& m = o.mapping;
-  const auto nodeOf = [&](std::int32_t p) -> const xml::Tree& { return m.recorded[m.firstByPre[p]].second; };
-  const std::int32_t end = o.lastByPre[1];
+  const detail::NodeStore& n = *o.nodes;
+  const std::int32_t end = n.lastByPre[1];
   std::vector<std::pair<std::int32_t, std::size_t>> open;  // (number, where its children start)
   std::vector<xml::Tree> kids;
   auto close = [&] {
@@ -142,15 +138,14 @@ xml::Tree dataTreeOf(const WalkOutcome& o) {
     const auto first = kids.begin() + static_cast<std::ptrdiff_t>(from);
     std::vector<xml::Tree> children(std::make_move_iterator(first), std::make_move_iterator(kids.end()));
     kids.erase(first, kids.end());
-    kids.push_back(xml::elTree(numbered(labelOf(nodeOf(p)), p), std::move(children)));
+    kids.push_back(xml::elTree(numbered(n.label(p), p), std::move(children)));
   };
   for (std::int32_t p = 1; p <= end; ++p) {
-    while (!open.empty() && o.lastByPre[open.back().first] < p) close();
-    const xml::Tree& node = nodeOf(p);
-    if (std::holds_alternative<xml::ELNode>(node.label()))
+    while (!open.empty() && n.lastByPre[open.back().first] < p) close();
+    if (!n.isText(p))
       open.emplace_back(p, kids.size());
     else
-      kids.push_back(xml::txTree(numbered(labelOf(node), p)));
+      kids.push_back(xml::txTree(numbered(n.label(p), p)));
   }
   while (!open.empty()) close();
   return kids.front();
@@ -160,10 +155,14 @@ class Walker {
  public:
   // sizeHint: the length of the document text, to size the per-node arrays.
   explicit Walker(std::size_t sizeHint) {
+    // Reserved space that is never written costs address space only.
     const std::size_t nodes = sizeHint / 24;  // XMark: about one node per 29 bytes
-    out_.lastByPre.reserve(nodes + 1);
-    out_.mapping.recorded.reserve(nodes);
-    out_.lastByPre.push_back(0);  // numbers start at 1
+    detail::NodeStore& n = *out_.nodes;
+    n.lastByPre.reserve(nodes + 1);
+    n.what.reserve(nodes + 1);
+    n.texts.reserve(sizeHint);  // the texts never take more than the document
+    n.lastByPre.push_back(0);  // numbers start at 1
+    n.what.push_back(detail::NodeStore::absent);
   }
 
   // One event; false when the walk stops (a surplus end tag at the top).
@@ -193,7 +192,7 @@ class Walker {
 
   WalkOutcome finish() {
     while (!stack_.empty()) end();
-    out_.mapping.reindexRecorded();
+    out_.mapping.store = out_.nodes;
     out_.elementIndex = el_.finish();
     return std::move(out_);
   }
@@ -205,9 +204,8 @@ class Walker {
     f.anyEvent = true;
     f.firstTreeDone = out_.firstTreeDone;
     if (f.firstTreeDone) {
-      f.mapping = std::move(out_.mapping);
-      f.mapping.reindexRecorded();
-      f.lastByPre = std::move(out_.lastByPre);
+      f.nodes = std::move(out_.nodes);
+      f.mapping.store = f.nodes;
     }
     return f;
   }
@@ -217,6 +215,7 @@ class Walker {
   // records, and the element-index entry of its key once known.
   struct Bare {
     xml::Tree node;
+    std::int32_t name;  // its place in the node store's names
     std::int64_t entry = -1;
   };
   struct Frame {
@@ -228,11 +227,14 @@ class Walker {
 
   std::int32_t number() {
     const std::int32_t p = ++counter_;
-    out_.lastByPre.push_back(p);
+    out_.nodes->lastByPre.push_back(p);
+    out_.nodes->what.push_back(detail::NodeStore::absent);
     return p;
   }
-  void recorded(std::int32_t p, std::int32_t last) {
-    out_.lastByPre[p] = last;
+  void recorded(std::int32_t p, std::int32_t last, std::int32_t what) {
+    detail::NodeStore& n = *out_.nodes;
+    n.lastByPre[static_cast<std::size_t>(p)] = last;
+    n.what[static_cast<std::size_t>(p)] = what;
     if (p == 1) out_.firstTreeDone = true;
   }
 
@@ -242,27 +244,26 @@ class Walker {
     if (it != bare_.end()) return it->second;
     xml::Tree t = xml::elTree(std::string(label));
     std::string_view stable = labelOf(t);
-    return bare_.emplace(stable, Bare{std::move(t), -1}).first->second;
+    const auto name = static_cast<std::int32_t>(out_.nodes->names.size());
+    out_.nodes->names.push_back(t);
+    return bare_.emplace(stable, Bare{std::move(t), name, -1}).first->second;
   }
 
   // Records a text node (flag 0); a text that begins with "@" is filed like
   // an attribute child named by the rest. Equal texts share one bare node.
   void recordText(std::string&& textValue, std::int32_t p, std::int32_t lvl) {
-    recorded(p, p);
+    recorded(p, p, out_.nodes->addText(textValue));
     if (!textValue.empty() && textValue[0] == '@') {
       xml::Tree node = xml::txTree(std::move(textValue));
       const std::string_view key = std::string_view(labelOf(node)).substr(1);
-      el_.addRef(key, NodePos{p, lvl, p, 0, 0, node});
-      out_.mapping.recorded.emplace_back(p, std::move(node));
+      el_.addRef(key, NodePos{p, lvl, p, 0, 0, std::move(node)});
       return;
     }
-    out_.texts.emplace_back(static_cast<std::uint32_t>(out_.mapping.recorded.size()), lvl);
-    out_.mapping.recorded.emplace_back(p, xml::txTree(std::move(textValue)));
   }
 
   // Records an element or attribute child (flag 1) under its name without "@".
   void recordName(Bare& bare, std::int32_t p, std::int32_t lvl, std::int32_t last) {
-    recorded(p, last);
+    recorded(p, last, bare.name);
     NodePos record{p, lvl, last, 0, 0, bare.node};
     if (bare.entry >= 0) {
       el_.addAt(bare.entry, 0, {}, std::move(record));
@@ -271,7 +272,6 @@ class Walker {
       if (!key.empty() && key[0] == '@') key.remove_prefix(1);
       bare.entry = static_cast<std::int64_t>(el_.addRef(key, std::move(record)));
     }
-    out_.mapping.recorded.emplace_back(p, bare.node);
   }
 
   void text(std::string&& t) {
@@ -331,14 +331,25 @@ WalkOutcome walkEvents(xml::EventStream& events, std::size_t sizeHint) {
 // of a text holds the node of its first occurrence.
 IndexData textIndexOf(const WalkOutcome& o) {
   IndexBuilder tx;
-  const auto& recorded = o.mapping.recorded;
-  for (const auto& [at, lvl] : o.texts) {
-    const auto& [p, node] = recorded[at];
-    const std::string& text = labelOf(node);
+  // Texts are leaves, so preorder meets them in their recording order; the
+  // level is twice the number of open ancestors.
+  const detail::NodeStore& n = *o.nodes;
+  std::vector<std::int32_t> open;
+  const auto count = static_cast<std::int32_t>(n.what.size());
+  for (std::int32_t p = 1; p < count; ++p) {
+    while (!open.empty() && n.lastByPre[static_cast<std::size_t>(open.back())] < p) open.pop_back();
+    if (!n.has(p)) continue;  // only a failed walk leaves numbers unrecorded
+    if (!n.isText(p)) {
+      open.push_back(p);
+      continue;
+    }
+    const std::string_view text = n.label(p);
+    if (!text.empty() && text[0] == '@') continue;  // filed in the element index
+    const auto lvl = static_cast<std::int32_t>(open.size()) * 2;
     const std::uint64_t h = detail::KeyTable::hash(text);
     const std::int64_t entry = tx.find(text, h);
-    const xml::Tree& shared = entry >= 0 ? tx.entry(entry).exact.front().node : node;
-    tx.addAt(entry, h, text, NodePos{p, lvl, p, 0, 0, shared});
+    xml::Tree shared = entry >= 0 ? tx.entry(entry).exact.front().node : xml::txTree(std::string(text));
+    tx.addAt(entry, h, text, NodePos{p, lvl, p, 0, 0, std::move(shared)});
   }
   return tx.finish();
 }
@@ -367,14 +378,14 @@ IndexData mergeIndexData(IndexData el) {
 // rest of every text that begins with "@") in recording order, filed under
 // its class code; classes in first-recorded order, records newest first.
 SynonymIndex synonymIndexOf(const WalkOutcome& o) {
-  const auto& recorded = o.mapping.recorded;  // recording order
-  std::vector<std::pair<const std::string*, const NodePos*>> byPre(recorded.size() + 1, {nullptr, nullptr});
+  const std::vector<std::int32_t> order = o.nodes->recordingOrder();
+  std::vector<std::pair<const std::string*, const NodePos*>> byPre(o.nodes->what.size(), {nullptr, nullptr});
   for (const auto& e : o.elementIndex.entries)
     for (const auto& r : e.exact)
       if (r.pre >= 0 && static_cast<std::size_t>(r.pre) < byPre.size()) byPre[r.pre] = {&e.key, &r};
   std::vector<TaggedPos> records;
-  for (const auto& [pre, node] : recorded) {
-    const auto [tag, rec] = byPre[pre];
+  for (const std::int32_t pre : order) {
+    const auto [tag, rec] = byPre[static_cast<std::size_t>(pre)];
     if (tag) records.push_back(TaggedPos{*tag, *rec});
   }
   return fileSynonyms(records);
@@ -454,7 +465,7 @@ std::shared_ptr<const Lazy<DocumentNodes>> lazyDocumentNodes(std::shared_ptr<Doc
   return std::make_shared<const Lazy<DocumentNodes>>([state]() -> DocumentNodes {
     const WalkOutcome& o = *state->walk.get();
     if (checkWalkTree(o)) return DocumentNodes{};
-    return DocumentNodes(state, &o.mapping.recorded, &o.mapping.firstByPre, &o.lastByPre, o.lastByPre[1]);
+    return DocumentNodes(o.nodes);
   });
 }
 

@@ -2,6 +2,8 @@
 // files of the index module. Not for use outside src/index.
 #pragma once
 
+#include <climits>
+#include <optional>
 #include <unordered_map>
 
 #include "index/MyParser.hpp"
@@ -95,14 +97,15 @@ struct IndexData {
 };
 
 // A mapping is held either as its pairs (built from pairs), or as the nodes
-// of a walk in recording order, from which the labels are read and the pairs
-// made when first asked for.
+// of a walk, from which the labels are read and the pairs made when first
+// asked for.
 struct MappingData {
-  std::vector<std::pair<std::int32_t, xml::Tree>> recorded;  // recording order
+  std::shared_ptr<const NodeStore> store;  // the walk's nodes, or null
   mutable std::vector<std::pair<std::int32_t, std::string>> pairs;  // newest first
   mutable bool paired = false;
-  // Position of the first pair of each number 0..n (-1: none), in `pairs`
-  // or in `recorded`; `sparse` for numbers outside that range.
+  mutable bool listed = false;  // `pairs` made from `store`
+  // Position of the first pair of each number 0..n (-1: none) in `pairs`;
+  // `sparse` for numbers outside that range.
   std::vector<std::int32_t> firstByPre;
   std::unordered_map<std::int32_t, std::size_t> sparse;
 
@@ -112,26 +115,26 @@ struct MappingData {
     sparse.clear();
     for (std::size_t i = 0; i < pairs.size(); ++i) note(pairs[i].first, i);
   }
-  void reindexRecorded() {
-    firstByPre.assign(recorded.size() + 1, -1);
-    sparse.clear();
-    // The newest pair of a number comes first in the mapping.
-    for (std::size_t i = recorded.size(); i-- > 0;) note(recorded[i].first, i);
-  }
-  const std::string* find(std::int32_t pre) const {
+  std::optional<std::string_view> find(std::int32_t pre) const {
+    if (!paired) {
+      if (store && store->has(pre)) return store->label(pre);
+      return std::nullopt;
+    }
     std::int64_t i = -1;
     if (pre >= 0 && static_cast<std::size_t>(pre) < firstByPre.size()) {
       i = firstByPre[pre];
     } else if (auto it = sparse.find(pre); it != sparse.end()) {
       i = static_cast<std::int64_t>(it->second);
     }
-    if (i < 0) return nullptr;
-    return paired ? &pairs[i].second : &labelOf(recorded[i].second);
+    if (i < 0) return std::nullopt;
+    return std::string_view(pairs[i].second);
   }
   const std::vector<std::pair<std::int32_t, std::string>>& allPairs() const {
-    if (!paired && pairs.size() != recorded.size()) {
-      pairs.reserve(recorded.size());
-      for (std::size_t i = recorded.size(); i-- > 0;) pairs.emplace_back(recorded[i].first, labelOf(recorded[i].second));
+    if (!paired && store && !listed) {
+      const std::vector<std::int32_t> order = store->recordingOrder();
+      pairs.reserve(order.size());
+      for (std::size_t i = order.size(); i-- > 0;) pairs.emplace_back(order[i], std::string(store->label(order[i])));
+      listed = true;
     }
     return pairs;
   }

@@ -24,7 +24,9 @@
 #include "platform/FatalError.hpp"
 #include "platform/File.hpp"
 #include "platform/Text.hpp"
+#include "query/Embedding.hpp"
 #include "query/ExternalQuery.hpp"
+#include "query/Variables.hpp"
 
 namespace vorn::language {
 
@@ -148,8 +150,8 @@ void formatXML(int depth, int mode, const xml::Tree& tree, std::string& out, Spi
   }
 }
 
-// Fails as printing the tree would, before anything is printed.
-void checkPrintable(const xml::Tree& tree) {
+// False where printing the tree would fail.
+bool printable(const xml::Tree& tree) {
   std::vector<const xml::Tree*> todo{&tree};
   while (!todo.empty()) {
     const xml::Tree* t = todo.back();
@@ -161,8 +163,14 @@ void checkPrintable(const xml::Tree& tree) {
     }
     const bool leafText = std::holds_alternative<xml::TXNode>(label) || std::holds_alternative<xml::CXNode>(label) ||
                           std::holds_alternative<xml::ENNode>(label);
-    if (!leafText || !t->children().empty()) throw FatalError::unhandled(kPrintFailure);
+    if (!leafText || !t->children().empty()) return false;
   }
+  return true;
+}
+
+// Fails as printing the tree would, before anything is printed.
+void checkPrintable(const xml::Tree& tree) {
+  if (!printable(tree)) throw FatalError::unhandled(kPrintFailure);
 }
 
 }  // namespace
@@ -304,7 +312,11 @@ struct PendingQuery {
 // one. The chain is read outermost first (so its checks fail in the order a
 // recursive reading would meet them) and run innermost first from a list, so
 // that however deeply a query text nests queries the runner's stack stays flat.
-xml::Tree extractElem(const std::vector<xml::Tree>& children, int level) {
+namespace {
+
+// The chain run; with `unbuilt`, the last query's outcome may leave its
+// remaining document unbuilt.
+query::QueryOutcome runChain(const std::vector<xml::Tree>& children, int level, bool unbuilt) {
   std::vector<PendingQuery> chain;
   const std::vector<xml::Tree>* current = &children;
   std::string document;
@@ -328,10 +340,109 @@ xml::Tree extractElem(const std::vector<xml::Tree>& children, int level) {
   for (auto q = chain.rbegin(); q != chain.rend(); ++q) {
     if (q != chain.rbegin()) document = showFormattedXML(0, 0, result);
     // The run takes the text over: a large document is then held once.
+    if (unbuilt && q + 1 == chain.rend())
+      return query::evalExternalQueryOutcome(q->mode, std::string(defaultSearchType), std::move(document),
+                                             q->conditions, q->filterType, q->level, *q->pattern, q->count);
     result = query::evalExternalQuery(q->mode, std::string(defaultSearchType), std::move(document),
                                       q->conditions, q->filterType, q->level, *q->pattern, q->count);
   }
-  return result;
+  return {std::move(result), nullptr};
+}
+
+// Writes "0000" over the remaining document as writeFormattedXML writes the
+// built tree (layout 1): an element whose subtree is large is written as its
+// opening line, its children and its closing line, each child built and
+// written in turn, so that the whole remaining document is never built.
+void writeRemaining(std::ostream& stream, const query::RemainingDocument& doc) {
+  if (!doc.opens(1)) {
+    writeFormattedXML(stream, 0, 1, xml::elTree("0000", {doc.build(1)}));
+    return;
+  }
+  constexpr std::size_t chunk = 1 << 16;
+  constexpr std::int32_t large = 512;  // nodes in a subtree built at once, at most
+  std::string out;
+  out.reserve(2 * chunk);
+  auto spill = [&](std::string& o) {
+    if (o.size() < chunk) return;
+    stream.write(o.data(), static_cast<std::streamsize>(o.size()));
+    o.clear();
+  };
+  struct Open {
+    std::vector<std::int32_t> kids;
+    std::size_t next;
+    std::string shown;
+    std::size_t depth;
+  };
+  std::vector<Open> open;
+  auto emit = [&](std::int32_t p, std::size_t depth) {
+    if (doc.last(p) - p < large || !doc.opens(p)) {
+      formatXML(static_cast<int>(depth), 1, doc.build(p), out, spill);
+      return;
+    }
+    const xml::ELNode el = doc.element(p);
+    std::string shown = control(el.name, 1);
+    indent(out, depth);
+    out += "<" + shown;
+    appendAttributes(out, el.attributes);
+    out += ">\n";
+    open.push_back(Open{doc.kids(p), 0, std::move(shown), depth});
+  };
+  const std::string root = control("0000", 1);
+  out += "<" + root + ">\n";
+  emit(1, 1);
+  while (!open.empty()) {
+    Open& f = open.back();
+    if (f.next < f.kids.size()) {
+      const std::int32_t child = f.kids[f.next++];
+      emit(child, f.depth + 1);  // may push: `f` is not used after this
+      spill(out);
+      continue;
+    }
+    indent(out, f.depth);
+    out += "</" + f.shown + ">\n";
+    open.pop_back();
+    spill(out);
+  }
+  out += "</" + root + ">\n";
+  stream.write(out.data(), static_cast<std::streamsize>(out.size()));
+}
+
+// Writes "0000" over the list exctractTree(code, records) makes (two items
+// or more) as writeFormattedXML writes the built tree (layout 1), each item
+// made and written in turn. Every answer is restored first, so that a
+// failure of the restoration, or then of the printing, comes before
+// anything is written, as it does for the built tree.
+void writeAnswers(std::ostream& stream, const query::AnswerList& records, int code) {
+  query::SharedAttributeRestorer restorer;
+  auto kept = [code](const index::NodePos& a) { return code != 2 || a.cost == 0; };
+  bool fails = false;
+  for (const index::NodePos& a : records)
+    if (kept(a) && !printable(restorer.restore(a.node))) fails = true;
+  if (fails) throw FatalError::unhandled(kPrintFailure);
+  constexpr std::size_t chunk = 1 << 16;
+  std::string out;
+  out.reserve(2 * chunk);
+  auto spill = [&](std::string& o) {
+    if (o.size() < chunk) return;
+    stream.write(o.data(), static_cast<std::streamsize>(o.size()));
+    o.clear();
+  };
+  const std::string root = control("0000", 1);
+  out += "<" + root + ">\n";
+  for (const index::NodePos& a : records) {
+    if (!kept(a)) continue;
+    if (code == 1) formatXML(1, 1, xml::elTree("Query Rank", {}, {{"rank", std::to_string(a.cost)}}), out, spill);
+    formatXML(1, 1, restorer.restore(a.node), out, spill);
+    spill(out);
+  }
+  out += "</" + root + ">\n";
+  stream.write(out.data(), static_cast<std::streamsize>(out.size()));
+}
+
+}  // namespace
+
+xml::Tree extractElem(const std::vector<xml::Tree>& children, int level) {
+  return runChain(children, level, false).tree;
 }
 
 xml::Tree manageFilter(int level, const std::string& mode, const xml::Tree& pattern, const xml::Tree& source,
@@ -375,9 +486,14 @@ bool filterXML(std::string_view queryText, std::ostream& out) {
   const xml::Tree& rule = std::get<ParseOk>(r).value;
   if (!plainElement(rule, "rule")) throw FatalError::unhandled("./Filter|function filterXML");
   const ClockReading start = readClock();
-  const xml::Tree result = extractElem(rule.children(), 1);
+  const query::QueryOutcome result = runChain(rule.children(), 1, true);
   // Written in pieces: a large result is never held as one text.
-  writeFormattedXML(out, 0, 1, result);
+  if (result.remaining)
+    writeRemaining(out, *result.remaining);
+  else if (result.records)
+    writeAnswers(out, *result.records, result.code);
+  else
+    writeFormattedXML(out, 0, 1, result.tree);
   out << "\n";
   const ClockReading end = readClock();
   out << "Ricerca embedding, tempo impiegato:\n" << timeDiffLine(start, end) << "\n";

@@ -515,22 +515,22 @@ void RemovalMarks::delBound(std::int32_t d, const std::vector<Tree>& bound) {
 }
 
 xml::XMLNode plainLabel(const index::DocumentNodes& document, std::int32_t p) {
-  const std::string& l = document.label(p);
-  std::string first = l.substr(0, l.find('^'));
+  const std::string_view l = document.label(p);
+  std::string first(l.substr(0, l.find('^')));
   if (document.isText(p)) return xml::TXNode{std::move(first)};
   return xml::ELNode{std::move(first), {}};
 }
 
 xml::XMLNode boundLabel(const index::DocumentNodes& document, std::int32_t p) {
-  const std::string& l = document.label(p);
+  const std::string_view l = document.label(p);
   std::string s;
   const std::size_t at = l.find('^');
-  if (at == std::string::npos) {
+  if (at == std::string_view::npos) {
     s.reserve(l.size() + 14);
     s.append(l).append("^0^");
   } else {
     s.reserve(l.size() + 16);
-    s.append(l, 0, at).append("^0^").append(l, at + 1, std::string::npos).push_back('^');
+    s.append(l.substr(0, at)).append("^0^").append(l.substr(at + 1)).push_back('^');
   }
   s += std::to_string(p);
   if (document.isText(p)) return xml::TXNode{std::move(s)};

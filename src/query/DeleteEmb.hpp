@@ -100,16 +100,10 @@ class RemovalMarks {
   std::size_t next_ = 0;                // associations before it are used up
 };
 
-// A text leaf labelled by `labelOf`: the walk's own leaf when that has the
-// same label, so that a copied text shares the index's text.
+// A text leaf labelled by `labelOf`.
 template <class LabelOf>
-Tree textLeaf(const index::DocumentNodes& document, std::int32_t q, LabelOf& labelOf) {
-  xml::XMLNode label = labelOf(q);
-  const Tree& own = document.node(q);
-  const auto* mine = std::get_if<xml::TXNode>(&label);
-  const auto* theirs = std::get_if<xml::TXNode>(&own.label());
-  if (mine && theirs && own.isLeaf() && mine->text == theirs->text) return own;
-  return Tree(std::move(label), {});
+Tree textLeaf(const index::DocumentNodes& /*document*/, std::int32_t q, LabelOf& labelOf) {
+  return Tree(labelOf(q), {});
 }
 
 // The nodes of the subtree of p still present (all of them without marks),

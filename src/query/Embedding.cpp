@@ -146,7 +146,7 @@ class DeferredStream : public Stream {
   StreamPtr inner_;
 };
 
-using LabelOf = std::function<const std::string&(int)>;
+using LabelOf = std::function<std::string_view(int)>;
 
 class JoinStream : public Stream {
  public:
@@ -417,7 +417,7 @@ struct Context {
   }
   LabelOf labelOf() const {
     const index::Mapping* m = documentMapping;
-    return [m](int pre) -> const std::string& { return index::getMapName(*m, pre); };
+    return [m](int pre) -> std::string_view { return index::getMapName(*m, pre); };
   }
 };
 
@@ -509,10 +509,11 @@ AnswerList getPosOfSyn(const index::IndexEL& index,
   return {};
 }
 
-AnswerList buildPos(int pre, int level, int last, int renCost, int cost, const std::string& label,
+AnswerList buildPos(int pre, int level, int last, int renCost, int cost, std::string_view label,
                     const std::string& queryId, int branch, const std::vector<xml::Tree>& trees) {
   AnswerList out;
-  const std::string rootName = label + "^" + queryId + "^" + std::to_string(pre);
+  std::string rootName;
+  rootName.append(label).append("^").append(queryId).append("^").append(std::to_string(pre));
   auto make = [&](const xml::Tree& t) {
     NodePos r;
     r.pre = pre;
@@ -575,7 +576,7 @@ AnswerList join_path(const AnswerList& candidates, const AnswerList& childAnswer
                      std::string_view mode) {
   JoinStream s(std::make_shared<const AnswerList>(candidates), std::make_unique<VectorStream>(childAnswers),
                parentId, insCost, delCost,
-               [&mapping](int pre) -> const std::string& { return index::getMapName(mapping, pre); }, branch,
+               [&mapping](int pre) -> std::string_view { return index::getMapName(mapping, pre); }, branch,
                mode == "all");
   return drain(s);
 }

@@ -49,7 +49,7 @@ AnswerList getPosOfSyn(const index::IndexEL& index,
 // Branch 0: one per tree; n >= 1: the n-th tree only; negative: the last.
 // Fewer trees than a positive branch asks is a FatalError::unhandled; no tree
 // gives no record for a negative branch as for branch 0.
-AnswerList buildPos(int pre, int level, int last, int renCost, int cost, const std::string& label,
+AnswerList buildPos(int pre, int level, int last, int renCost, int cost, std::string_view label,
                     const std::string& queryId, int branch, const std::vector<xml::Tree>& trees);
 
 // A pattern label split at its first "[": (name, 0, "") without "[", else

@@ -299,10 +299,10 @@ namespace {
 
 // The run; `index` gives the document index when the run first needs it.
 template <class MakeIndex>
-xml::Tree runExternalQuery(const std::string& searchMode, const std::string& searchType,
-                           const MakeIndex& makeIndex, const ConditionSet& conditions,
-                           const std::string& filterType, int nestingLevel,
-                           const xml::Tree& pattern, int countThreshold) {
+QueryOutcome runExternalQuery(const std::string& searchMode, const std::string& searchType,
+                              const MakeIndex& makeIndex, const ConditionSet& conditions,
+                              const std::string& filterType, int nestingLevel,
+                              const xml::Tree& pattern, int countThreshold, bool unbuilt) {
   int flag = 0;
   if (filterType == "P")
     flag = 1;
@@ -313,7 +313,7 @@ xml::Tree runExternalQuery(const std::string& searchMode, const std::string& sea
   if (flag == 0 && counting) {
     // One record of cost 0 whose tree is never read: the document is not
     // parsed and the pattern not evaluated.
-    return buildQueryResult({NodePos{}}, "neg", 0, nestingLevel, countThreshold);
+    return {buildQueryResult({NodePos{}}, "neg", 0, nestingLevel, countThreshold), nullptr};
   }
 
   const index::ParsedText doc = makeIndex();
@@ -327,8 +327,31 @@ xml::Tree runExternalQuery(const std::string& searchMode, const std::string& sea
   const VarList& variables = answers.empty() ? noVariables : sub.getVariables();
   // The document is read by preorder number from the index's own arrays:
   // no numbered data tree is built.
-  const AnswerList results = mangeVarsAndConds(*doc.documentNodes, conditions, answers, variables, flag);
-  return buildQueryResult(results, mode, flag, nestingLevel, countThreshold);
+  if (flag == 0 && unbuilt) {
+    AnswerList adjusted;
+    adjusted.reserve(answers.size());
+    for (const NodePos& a : answers) adjusted.push_back(adjustRoot(a));
+    auto remaining = std::make_shared<const RemainingDocument>(adjusted, variables, doc.documentNodes->get(), conditions);
+    if (remaining->whole()) {
+      remaining->check();
+      return {Tree(), std::move(remaining)};
+    }
+    NodePos record;
+    record.node = remaining->build();
+    return {buildQueryResult({std::move(record)}, mode, flag, nestingLevel, countThreshold), nullptr};
+  }
+  AnswerList results = mangeVarsAndConds(*doc.documentNodes, conditions, answers, variables, flag);
+  if (unbuilt && flag == 1 && !counting && !results.empty()) {
+    // The list buildUniqueTree would make, left as records.
+    const int code = mode == "allEx" || mode == "bestEx" ? 2 : nestingLevel;
+    std::size_t items = 0;
+    if (code == 1) items = 2 * results.size();
+    if (code == 0) items = results.size();
+    if (code == 2)
+      for (const NodePos& a : results) items += a.cost == 0 ? 1 : 0;
+    if (items > 1) return {Tree(), nullptr, std::make_shared<const AnswerList>(std::move(results)), code};
+  }
+  return {buildQueryResult(results, mode, flag, nestingLevel, countThreshold), nullptr};
 }
 
 }  // namespace
@@ -338,7 +361,8 @@ xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& se
                             const std::string& filterType, int nestingLevel,
                             const xml::Tree& pattern, int countThreshold) {
   return runExternalQuery(searchMode, searchType, [&] { return index::parseTextNow(documentText); },
-                          conditions, filterType, nestingLevel, pattern, countThreshold);
+                          conditions, filterType, nestingLevel, pattern, countThreshold, false)
+      .tree;
 }
 
 xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& searchType,
@@ -347,7 +371,17 @@ xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& se
                             const xml::Tree& pattern, int countThreshold) {
   return runExternalQuery(searchMode, searchType,
                           [&] { return index::parseTextNow(std::move(documentText)); }, conditions,
-                          filterType, nestingLevel, pattern, countThreshold);
+                          filterType, nestingLevel, pattern, countThreshold, false)
+      .tree;
+}
+
+QueryOutcome evalExternalQueryOutcome(const std::string& searchMode, const std::string& searchType,
+                                      std::string&& documentText, const ConditionSet& conditions,
+                                      const std::string& filterType, int nestingLevel,
+                                      const xml::Tree& pattern, int countThreshold) {
+  return runExternalQuery(searchMode, searchType,
+                          [&] { return index::parseTextNow(std::move(documentText)); }, conditions,
+                          filterType, nestingLevel, pattern, countThreshold, true);
 }
 
 }  // namespace vorn::query

@@ -53,6 +53,25 @@ xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& se
                             const std::string& filterType, int nestingLevel,
                             const xml::Tree& pattern, int countThreshold);
 
+class RemainingDocument;
+// What a run gives for writing out: its result tree, or, for a negative
+// filter that leaves a document, that document unbuilt (its result tree is
+// then "0000" over remaining->build()), or, for a positive filter's list of
+// two items or more, its records unbuilt (the result tree is then "0000"
+// over exctractTree(code, *records)). `tree` is left empty in both.
+struct QueryOutcome {
+  xml::Tree tree;
+  std::shared_ptr<const RemainingDocument> remaining;
+  std::shared_ptr<const AnswerList> records;
+  int code = 0;
+};
+// The run of evalExternalQuery, failing at the same points, except that a
+// negative filter's remaining document is checked, not built.
+QueryOutcome evalExternalQueryOutcome(const std::string& searchMode, const std::string& searchType,
+                                      std::string&& documentText, const ConditionSet& conditions,
+                                      const std::string& filterType, int nestingLevel,
+                                      const xml::Tree& pattern, int countThreshold);
+
 // ---- Sub-queries -------------------------------------------------------
 
 // The result of evaluating a pattern or a member of a pattern root. Each

@@ -527,7 +527,7 @@ void runVariables(const std::vector<index::NodePos>& answers, const std::vector<
 }
 
 bool isAttributeNode(const index::DocumentNodes& document, std::int32_t p) {
-  const std::string& l = document.label(p);
+  const std::string_view l = document.label(p);
   return !document.isText(p) && !l.empty() && l[0] == '@';
 }
 
@@ -555,13 +555,89 @@ std::vector<index::NodePos> manageVariables(const std::vector<index::NodePos>& a
   return out;
 }
 
-Tree remainingDocument(const std::vector<index::NodePos>& answers, const std::vector<Variable>& variables,
-                       const index::DocumentNodes& document, const ConditionSet& conditions) {
-  if (document.size() == 0) return xml::elTree("empty");
-  RemovalMarks marks(document);
+RemainingDocument::RemainingDocument(const std::vector<index::NodePos>& answers,
+                                     const std::vector<Variable>& variables, index::DocumentNodes document,
+                                     const ConditionSet& conditions)
+    : document_(std::move(document)) {
+  if (document_.size() == 0) return;
+  marks_ = std::make_unique<RemovalMarks>(document_);
   std::vector<index::NodePos> none;
-  runVariables(answers, variables, document, conditions, negativePolarity, none, &marks);
-  if (!marks.present(1)) return xml::txTree("empty text");
+  runVariables(answers, variables, document_, conditions, negativePolarity, none, marks_.get());
+}
+
+RemainingDocument::~RemainingDocument() = default;
+
+bool RemainingDocument::whole() const { return document_.size() > 0 && marks_->present(1); }
+
+bool RemainingDocument::folds(std::int32_t q) const {
+  if (!isAttributeNode(document_, q)) return false;
+  std::int32_t only = 0;
+  const std::int32_t end = document_.last(q);
+  for (std::int32_t c = q + 1; c <= end; c = document_.last(c) + 1) {
+    if (!marks_->present(c)) continue;
+    if (only != 0) return false;
+    only = c;
+  }
+  return only != 0;
+}
+
+void RemainingDocument::check() const {
+  if (!whole()) return;
+  // An attribute node left with one child becomes an attribute of its
+  // element: that child must be a text.
+  const std::int32_t end = document_.last(1);
+  for (std::int32_t q = 2; q <= end;) {
+    if (!marks_->present(q)) {
+      q = document_.last(q) + 1;
+      continue;
+    }
+    if (folds(q)) {
+      std::int32_t c = q + 1;
+      while (!marks_->present(c)) c = document_.last(c) + 1;
+      if (!document_.isText(c)) throw FatalError::unhandled("./Embedding|function extract_text");
+    }
+    ++q;
+  }
+}
+
+std::vector<std::int32_t> RemainingDocument::kids(std::int32_t p) const {
+  std::vector<std::int32_t> out;
+  const std::int32_t end = document_.last(p);
+  for (std::int32_t c = p + 1; c <= end; c = document_.last(c) + 1)
+    if (marks_->present(c) && !folds(c)) out.push_back(c);
+  return out;
+}
+
+bool RemainingDocument::opens(std::int32_t p) const {
+  if (document_.isText(p)) return false;
+  const std::vector<std::int32_t> k = kids(p);
+  return k.size() > 1 || (k.size() == 1 && !document_.isText(k[0]));
+}
+
+std::int32_t RemainingDocument::last(std::int32_t p) const { return document_.last(p); }
+
+xml::ELNode RemainingDocument::element(std::int32_t p) const {
+  xml::ELNode out = std::get<xml::ELNode>(plainLabel(document_, p));
+  const std::int32_t end = document_.last(p);
+  for (std::int32_t c = p + 1; c <= end; c = document_.last(c) + 1) {
+    if (!marks_->present(c) || !folds(c)) continue;
+    std::int32_t t = c + 1;
+    while (!marks_->present(t)) t = document_.last(t) + 1;
+    out.attributes.emplace_back(std::get<xml::ELNode>(plainLabel(document_, c)).name.substr(1),
+                                std::get<xml::TXNode>(plainLabel(document_, t)).text);
+  }
+  return out;
+}
+
+Tree RemainingDocument::build() const {
+  if (document_.size() == 0) return xml::elTree("empty");
+  if (!marks_->present(1)) return xml::txTree("empty text");
+  return build(1);
+}
+
+Tree RemainingDocument::build(std::int32_t root) const {
+  const index::DocumentNodes& document = document_;
+  const RemovalMarks& marks = *marks_;
   // The present nodes with plain labels, each attribute node with one text
   // made an attribute of its element, in one walk.
   struct Open {
@@ -590,8 +666,8 @@ Tree remainingDocument(const std::vector<index::NodePos>& answers, const std::ve
     else
       stack.back().kids.push_back(std::move(t));
   };
-  const std::int32_t end = document.last(1);
-  for (std::int32_t q = 1; q <= end;) {
+  const std::int32_t end = document.last(root);
+  for (std::int32_t q = root; q <= end;) {
     while (!stack.empty() && document.last(stack.back().p) < q) close();
     if (!marks.present(q)) {
       q = document.last(q) + 1;
@@ -613,6 +689,11 @@ Tree remainingDocument(const std::vector<index::NodePos>& answers, const std::ve
   }
   while (!stack.empty()) close();
   return done;
+}
+
+Tree remainingDocument(const std::vector<index::NodePos>& answers, const std::vector<Variable>& variables,
+                       const index::DocumentNodes& document, const ConditionSet& conditions) {
+  return RemainingDocument(answers, variables, document, conditions).build();
 }
 
 }  // namespace vorn::query

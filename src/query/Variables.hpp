@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,6 +81,47 @@ std::vector<index::NodePos> manageVariables(const std::vector<index::NodePos>& a
 // (adjust_attributes), built in one walk.
 Tree remainingDocument(const std::vector<index::NodePos>& answers, const std::vector<Variable>& variables,
                        const index::DocumentNodes& document, const ConditionSet& conditions);
+
+class RemovalMarks;
+
+// The same document kept as marks on the document until it is built, whole
+// or one subtree at a time, or read node by node for writing it out without
+// building it. Node numbers are the document's preorder numbers.
+class RemainingDocument {
+ public:
+  // Runs the negative filter (the same failures as remainingDocument).
+  RemainingDocument(const std::vector<index::NodePos>& answers, const std::vector<Variable>& variables,
+                    index::DocumentNodes document, const ConditionSet& conditions);
+  RemainingDocument(const RemainingDocument&) = delete;
+  RemainingDocument& operator=(const RemainingDocument&) = delete;
+  ~RemainingDocument();
+
+  // The tree remainingDocument gives.
+  Tree build() const;
+  // False when that tree is a placeholder ("empty", "empty text").
+  bool whole() const;
+  // Fails as build() would, without building anything.
+  void check() const;
+
+  // For a whole document, from node 1 down: the subtree at a node that
+  // build() keeps as an element or text of its own (not folded into its
+  // parent's attributes), built as build() builds it.
+  Tree build(std::int32_t p) const;
+  // That node as an element with its attributes (plain name).
+  xml::ELNode element(std::int32_t p) const;
+  // Its children in the tree: the present ones not folded into attributes.
+  std::vector<std::int32_t> kids(std::int32_t p) const;
+  // It is an element whose children are neither none nor one text.
+  bool opens(std::int32_t p) const;
+  // The last number inside its subtree.
+  std::int32_t last(std::int32_t p) const;
+
+ private:
+  bool folds(std::int32_t q) const;
+
+  index::DocumentNodes document_;
+  std::unique_ptr<RemovalMarks> marks_;
+};
 
 // ---- Binding collection ---------------------------------------------------
 

@@ -281,3 +281,28 @@ TEST(ParseText, DeepDocumentsDoNotRecurse) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts past the first 4 GiB of the text buffer: their 32-bit end offsets
+// start again from 0, and the list of wraps adds the lost 2^32 back.
+TEST(NodeStore, TextEndsPastFourGibibytes) {
+  vorn::index::detail::NodeStore n;
+  const std::uint64_t g = std::uint64_t{1} << 32;
+  n.textEnd = {10, 5, 20, 7};
+  n.wraps = {1, 3, 3};  // text 1 ends past 4 GiB, text 3 past 12 GiB
+  EXPECT_EQ(n.end(0), 10u);
+  EXPECT_EQ(n.end(1), g + 5);
+  EXPECT_EQ(n.end(2), g + 20);
+  EXPECT_EQ(n.end(3), 3 * g + 7);
+  n = {};
+  EXPECT_EQ(n.addText("ab"), -1);
+  EXPECT_EQ(n.addText(""), -2);
+  EXPECT_EQ(n.addText("c"), -3);
+  EXPECT_EQ(n.text(0), "ab");
+  EXPECT_EQ(n.text(1), "");
+  EXPECT_EQ(n.text(2), "c");
+  EXPECT_TRUE(n.wraps.empty());
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -139,6 +141,68 @@ TEST(FilterRunParts, GetLabelTakesChildlessTexts) {
   EXPECT_EQ(getLabel(xml::txTree("best")), "best");
   EXPECT_THROW(getLabel(xml::elTree("best")), FatalError);
   EXPECT_THROW(getLabel(xml::Tree(xml::TXNode{"x"}, {xml::txTree("y")})), FatalError);
+}
+
+}  // namespace
+}  // namespace vorn::language
+
+namespace vorn::language {
+namespace {
+
+// What the console writes for a query, without its blank line and two
+// timing lines.
+std::string consoleResult(const std::string& query) {
+  std::ostringstream out;
+  EXPECT_TRUE(filterXML(query, out));
+  std::string s = out.str();
+  for (int i = 0; i < 3 && !s.empty(); ++i) s.erase(s.rfind('\n', s.size() - 2) + 1);
+  return s;
+}
+
+// The console writes a negative filter's remaining document without
+// building it where it is large, and a positive filter's answers one by one:
+// the text must be the built tree's, line for line.
+TEST(FilterRunParts, UnbuiltResultsWrittenAsBuilt) {
+  std::string doc = "<site><regions><africa><item id=\"item0\"><name>n</name></item></africa></regions><people>";
+  for (int i = 0; i < 700; ++i) {
+    doc += "<person id=\"person" + std::to_string(i) + "\"><name>Name " + std::to_string(i) + "</name>";
+    if (i % 3 == 0) doc += "<phone>+1 " + std::to_string(i) + "</phone>";
+    if (i % 50 == 0) doc += "<homepage>http://www.example.com/a/very/long/address/of/person/" + std::to_string(i) + "</homepage>";
+    if (i % 7 == 0) doc += "<profile income=\"1\"><interest category=\"c" + std::to_string(i) + "\"/><age>3" + std::to_string(i % 10) + "</age></profile>";
+    doc += "</person>";
+  }
+  doc += "</people></site>";
+  const std::string path = ::testing::TempDir() + "vorn_remaining_" + std::to_string(getpid()) + ".xml";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << doc;
+  }
+  const std::string in = " in file '" + path + "' ";
+  const std::string queries[] = {
+      "\nfilterAllBest person(phone())" + in + "(N)",
+      "\nfilterAllBest phone()" + in + "(N)",
+      "\nfilterAllExact person(profile())" + in + "(N)",
+      "\nfilterAllBest person(name(X))" + in + "where &X match Name 1.*& (N)",
+      "\nfilterAllBest person(profile(age(X)))" + in + "where &X > 34& (N)",
+      "\nfilterAllBest site()" + in + "(N)",
+      "\nfilterAllBest item()" + in + "(N)",
+      "\nfilterAllBest person(phone())" + in + "(P)",
+      "\nfilterAllExact person(phone())" + in + "(P)",
+      "\nfilterBestExact person(homepage())" + in + "(P)",
+      "\nfilterOneBest person(profile(interest()))" + in + "(P)",
+      "\nfilterAllBest person(name(X))" + in + "where &X match Name 69.*& (P)",
+      "\nfilterAllBest item()" + in + "(P)",
+      "\nfilterAllExact item(name())" + in + "(P)",
+      "\nfilterAllBest or(item(name()), person(homepage()))" + in + "(P)",
+      "\nfilterAllBest and(item(name()), person(homepage()))" + in + "(P)",
+      "\nfilterAllExact person(city())" + in + "(P)",
+  };
+  for (const std::string& q : queries) {
+    const std::optional<std::string> built = filterXML2(q);
+    ASSERT_TRUE(built) << q;
+    EXPECT_EQ(consoleResult(q), *built) << q;
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -268,7 +268,7 @@ AnswerList plainJoin(const AnswerList& cands, const AnswerList& kids, const std:
     for (const xml::Tree& t : kept) {
       NodePos r = p;
       r.cost = d;
-      r.node = xml::elTree(*mapping.find(p.pre) + "^" + parentId + "^" + std::to_string(p.pre), {t});
+      r.node = xml::elTree(std::string(*mapping.find(p.pre)) + "^" + parentId + "^" + std::to_string(p.pre), {t});
       out.push_back(r);
     }
   }
