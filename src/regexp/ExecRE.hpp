@@ -207,7 +207,7 @@ class Engine {
  public:
   Engine(const NFA<E>& nfa, int endPos, int k)
       : nfa_(nfa), end_(endPos), mins_(static_cast<std::size_t>(k) + 1, -1),
-        resetFirst_(static_cast<std::size_t>(nfa.size()) + 1) {
+        resetFirst_(static_cast<std::size_t>(nfa.size()) + 1), marks_(static_cast<std::size_t>(nfa.size()) + 1, 0) {
     // The minimum of every bounded counted repetition, for the loop test.
     for (int p = 1; p <= nfa.size(); ++p)
       for (const IntervalAction& a : nfa.at(p).ints) {
@@ -256,10 +256,27 @@ class Engine {
         res = MatchOut<E>::take(0);
       }
       if (!res) continue;
+      // A single element matched without bookkeeping, next to such a
+      // successor of the same thread: they merge, and only the positions
+      // change (the parts a merge keeps are the same for both).
+      // The union is gathered over the whole run and sorted once.
+      if (node.ints.empty() && node.ses.empty() && !res->isCustom() && res->count == 1 && !accRev_.empty() &&
+          accRev_.back().old && !accRev_.back().error) {
+        if (run_ != accRev_.size() - 1) {
+          run_ = accRev_.size() - 1;
+          newStamp();
+          runPos_.clear();
+          for (int q : accRev_.back().pos) mark(q);
+        }
+        for (int q : node.nexts) mark(q);
+        continue;
+      }
+      finishRun();
       s_.clear();
       nodeSuccessors(node, t, *res, s_);
       mergeSuccessors(t);
     }
+    finishRun();
     for (auto it = accRev_.rbegin(); it != accRev_.rend(); ++it) out.push_back(std::move(*it));
   }
 
@@ -462,8 +479,35 @@ class Engine {
   bool allTextsRead_ = false;           // a sub-expression took a step matching nothing
   bool allTextsNowRead_ = false;
   TextArena<E> arena_;
+  void newStamp() {
+    if (++stamp_ == 0) {
+      std::fill(marks_.begin(), marks_.end(), 0);
+      stamp_ = 1;
+    }
+  }
+  void mark(int q) {
+    std::uint32_t& m = marks_[static_cast<std::size_t>(q)];
+    if (m != stamp_) {
+      m = stamp_;
+      runPos_.push_back(q);
+    }
+  }
+  // The merged positions of the run go to the thread they merged into.
+  void finishRun() {
+    if (run_ == kNoRun) return;
+    std::sort(runPos_.begin(), runPos_.end());
+    accRev_[run_].pos.swap(runPos_);
+    run_ = kNoRun;
+  }
+
   std::vector<Thread<E>> accRev_;
   std::vector<Thread<E>> s_;
+  // A run of merges into accRev_[run_]: its positions so far, marked.
+  static constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
+  std::size_t run_ = kNoRun;
+  OrdList runPos_;
+  std::vector<std::uint32_t> marks_;
+  std::uint32_t stamp_ = 0;
 };
 
 // Hashes of the parts of a thread's identity.

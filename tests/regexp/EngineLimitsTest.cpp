@@ -1,0 +1,88 @@
+// Searches that once took seconds or minutes: their results, and that
+// remembering tried threads (as every long search does) changes none of
+// them. Their speed is measured in bench/LimitsBench.cpp.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "platform/FatalError.hpp"
+#include "platform/Text.hpp"
+#include "regexp/CompileRES.hpp"
+#include "regexp/Regexp.hpp"
+
+namespace vorn::regexp {
+namespace {
+
+// "start|length name=text..." of a search, or NOTHING, or the failure.
+std::string show(const std::string& pattern, const std::string& text, std::optional<std::size_t> rememberFrom) {
+  const auto re = compileRegexpS(pattern, {}, {}, {});
+  if (!re) return "ILLEGAL";
+  const std::u32string in = text::decode(text);
+  try {
+    const auto m = findMatch(*re, in.data(), in.size(), rememberFrom);
+    if (!m) return "NOTHING";
+    std::string out = std::to_string(m->start) + "|" + std::to_string(m->match.size());
+    for (const auto& [name, t] : m->subexps) out += " " + name + "=" + text::encode(std::u32string(t.begin(), t.end()));
+    return out;
+  } catch (const FatalError& e) {
+    return std::string("FAIL ") + e.what();
+  }
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
+
+// "(.*a)" twenty times, then "Z": each start skips one thread, the rest of
+// a long walk; once judged by its first window alone, remembering stopped
+// and every start walked to the end of the text (4.9 s over 2,000 "a"s).
+TEST(EngineLimits, ManyGreedyGroupsBeforeAMissingLetter) {
+  const std::string pattern = repeat("(.*a)", 20) + "Z";
+  EXPECT_EQ(show(pattern, std::string(2000, 'a'), std::nullopt), "NOTHING");
+  EXPECT_EQ(show(pattern, std::string(2000, 'a') + "Z", std::nullopt), "0|2001");
+  for (const std::string& text : {std::string(120, 'a'), std::string(60, 'a') + "Z" + std::string(30, 'a') + "Z"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(show(pattern, text, 0), show(pattern, text, kNever));
+  }
+}
+
+// Named groups under a repetition set every start's threads apart by the
+// texts they hold, though no back reference reads them (over 120 s on 100
+// "b"s); threads now meet again whatever those texts.
+TEST(EngineLimits, NamedGroupsNothingReadsAgain) {
+  const std::string pattern = " s@(\\w+x| t@(\\w+.))+}";
+  EXPECT_EQ(show(pattern, std::string(100, 'b'), std::nullopt), "NOTHING");
+  EXPECT_EQ(show(pattern, std::string(1000, 'b'), std::nullopt), "NOTHING");
+  for (const std::string& text : {std::string("bbxbb}"), std::string("abbbxb}c"), std::string(40, 'b') + "}",
+                                  std::string("xx x}") + std::string(30, 'b')}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(show(pattern, text, 0), show(pattern, text, kNever));
+  }
+  EXPECT_EQ(show(pattern, "bbxbb}", std::nullopt), "0|6 s=bb t=bb");
+}
+
+// Texts a back reference reads still set threads apart.
+TEST(EngineLimits, TextsABackReferenceReadsStillCount) {
+  const std::string pattern = " x@(a*)${x}b";
+  for (const std::string& text : {std::string(40, 'a'), std::string(40, 'a') + "b", std::string("aaab")}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(show(pattern, text, 0), show(pattern, text, kNever));
+  }
+  EXPECT_EQ(show(pattern, "aaaab", std::nullopt), "0|5 x=aa");
+}
+
+// A thousand "a*" and a "b": half a million next positions, compiled in
+// several gigabytes once; now refused as too large (see EngineBuildTest).
+TEST(EngineLimits, AnAutomatonTooLargeIsRefused) {
+  const MatchResultS r = searchS(repeat("a*", 1000) + "b", {}, "aab");
+  EXPECT_FALSE(legalRegexp(r));
+  EXPECT_TRUE(tooLargeRegexp(r));
+}
+
+}  // namespace
+}  // namespace vorn::regexp
