@@ -32,14 +32,14 @@ bool isTextNode(const Tree& t) { return std::holds_alternative<xml::TXNode>(t.la
 // ---- Match conditions ---------------------------------------------------------
 
 bool passesWhole(std::string_view pattern, std::string_view text) {
-  const regexp::MatchResultS r = regexp::searchS(pattern, {}, text);
+  const std::optional<bool> whole = regexp::matchesWholeS(pattern, text);
   // A pattern too large to search would otherwise read as one that does
   // not parse, and quietly let through the empty texts alone.
-  if (regexp::tooLargeRegexp(r))
+  if (!whole)
     throw FatalError("Attention: the regular expression of a match condition is too large to search (" +
                      std::to_string(pattern.size()) + " bytes, an automaton of more than " +
                      std::to_string(regexp::kMaxAutomatonSize) + " entries)");
-  return regexp::wholeMatch(r) == text;
+  return *whole;
 }
 
 std::string extractText(const Tree& tree) {

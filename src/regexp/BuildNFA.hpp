@@ -38,7 +38,7 @@ namespace vorn::regexp {
 // The most set elements and actions an automaton may hold (next lists,
 // action sets, and the work of gathering them): beyond it a search would
 // spend about this much work on every character of its input.
-inline constexpr std::size_t kMaxAutomatonSize = 100000;
+inline constexpr std::size_t kMaxAutomatonSize = 50000;
 
 template <class E>
 struct BuiltNFA {

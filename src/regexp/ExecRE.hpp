@@ -730,13 +730,16 @@ struct MatchSpan {
 // twenty times over a long text skips one thread per start, each the rest
 // of a long walk). Skipping is optional: any tried thread may be skipped,
 // none has to be.
+// `firstStartOnly` ends the search after the attempt at the start of the
+// input (for callers that need only a match starting there).
 // `rememberFrom` makes a search remember from that many threads on and
 // never stop (tests compare runs). The walk keeps pending siblings on a
 // heap stack; a frame is dropped before its last child is entered, so a
 // chain of single successors takes constant room.
 template <class E>
 std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data, std::size_t size,
-                                      std::optional<std::size_t> rememberFrom = std::nullopt) {
+                                      std::optional<std::size_t> rememberFrom = std::nullopt,
+                                      bool firstStartOnly = false) {
   using detail::Thread;
   const int k = re.intervals->get();
   const NFA<E>& nfa = re.nfa->get();
@@ -843,7 +846,7 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
         }
       }
     }
-    if (re.anchored->get() || start == size) return std::nullopt;
+    if (firstStartOnly || re.anchored->get() || start == size) return std::nullopt;
     if (remembering) tried->forgetBefore(data + start + 1);
   }
 }

@@ -117,6 +117,14 @@ struct MatchAt {
 };
 std::optional<MatchAt> searchAtS(std::string_view expression, std::u32string_view input);
 
+// Whether wholeMatch(searchS(expression, {}, input)) is the whole input,
+// searching only as far as the answer needs: a match that begins after
+// the start of the input cannot be all of it, so later starts are tried
+// only for an expression with counted repetitions (whose bookkeeping can
+// end the run there). An expression that does not parse gives the answer
+// for an empty match; one refused as too large gives nothing.
+std::optional<bool> matchesWholeS(std::string_view expression, std::string_view input);
+
 // Replaces the first match (every match with Global_Match) of `expression`
 // by the expansion of `templ` ("${m}", "${m_before_}", "${m_after_}",
 // "${name}", "\\x" for x, "\$" for a dollar sign).

@@ -60,6 +60,19 @@ std::optional<MatchAt> searchAtS(std::string_view expression, std::u32string_vie
   return MatchAt{span->start, span->match.size()};
 }
 
+std::optional<bool> matchesWholeS(std::string_view expression, std::string_view input) {
+  const std::optional<CompiledRegexp<char32_t>>& c = cachedCompile(expression, {});
+  if (!c) return input.empty();
+  if (c->tooLarge) return std::nullopt;
+  const std::u32string in = text::decode(input);
+  const bool counted = c->intervals->get() > 0;
+  std::optional<MatchSpan<char32_t>> span = findMatch(*c, in.data(), in.size(), std::nullopt, !counted);
+  // The matched text, written back as UTF-8, must be the input byte for
+  // byte (a stray byte read as a character is written back otherwise).
+  if (!span) return input.empty();  // no match: the empty text against the input
+  return span->start == 0 && span->match.size() == in.size() && text::encode(in) == input;
+}
+
 std::string substExtS(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,
                       const std::vector<UserMatcher<char32_t>>& matchers,
                       const std::vector<Assertion<char32_t>>& assertions, std::string_view input) {

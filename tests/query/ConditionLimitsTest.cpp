@@ -142,7 +142,7 @@ TEST(ConditionLimits, MatchPatternTooLargeToSearch) {
   const std::vector<VarBinding> bs{{"X", "2", leaves({"aab"})}};
   EXPECT_EQ(outcome([&] { return dump(verifyREaux({"X", pattern}, bs)); }),
             "FAIL Attention: the regular expression of a match condition is too large to search (2001 bytes, an "
-            "automaton of more than 100000 entries)");
+            "automaton of more than 50000 entries)");
   // Unused, it is not searched.
   EXPECT_EQ(dump(verifyREaux({"Y", pattern}, bs)), "X@2: 'aab'");
   EXPECT_EQ(dump(verifyREaux({"X", pattern.substr(1600)}, bs)), "X@2: 'aab'");

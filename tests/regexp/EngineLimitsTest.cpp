@@ -84,5 +84,38 @@ TEST(EngineLimits, AnAutomatonTooLargeIsRefused) {
   EXPECT_TRUE(tooLargeRegexp(r));
 }
 
+// A match condition asks only whether the first-ranked match is the whole
+// text: matchesWholeS tries the later starts only where they could end
+// the run, and answers as the whole search does.
+TEST(EngineLimits, WholeTextTestAsTheSearch) {
+  auto bySearch = [](const std::string& p, const std::string& t) -> std::string {
+    try {
+      const MatchResultS r = searchS(p, {}, t);
+      if (tooLargeRegexp(r)) return "too large";
+      return wholeMatch(r) == t ? "whole" : "not";
+    } catch (const FatalError& e) {
+      return std::string("FAIL ") + e.what();
+    }
+  };
+  auto byTest = [](const std::string& p, const std::string& t) -> std::string {
+    try {
+      const std::optional<bool> w = matchesWholeS(p, t);
+      if (!w) return "too large";
+      return *w ? "whole" : "not";
+    } catch (const FatalError& e) {
+      return std::string("FAIL ") + e.what();
+    }
+  };
+  const std::string patterns[] = {"p.*", "a*", "b", "", "(", "a|ab", "^a.*", ".*a$", "(a|b){2,3}", " x@(a*)${x}b",
+                            "\\bab", "x*|abc", "(a{2,5}|b){1,3}c", repeat("a*", 1000)};
+  const std::string texts[] = {"", "a", "ab", "abc", "pxa", "xpa", "aaaab", "bab", "aab\xFF", "\xC3\xBF", "a\nb"};
+  for (const std::string& p : patterns)
+    for (const std::string& t : texts) EXPECT_EQ(byTest(p, t), bySearch(p, t)) << "[" << p << "] on [" << t << "]";
+  // A bookkeeping failure at a later start still ends the run.
+  const std::string failing =
+      " x@((c{0,1}?){0,}[ab]+?[ab]{0,1}?|( x@(c{0}.*?)|\\b. y@(\\bb*?){1,3}){1,1}?)b+? x@(.*a+?|.?.)*";
+  EXPECT_EQ(byTest(failing, "c\na\nc\n \ncb\nccbbb\n bacbc"), "FAIL NILL in IntEnd");
+}
+
 }  // namespace
 }  // namespace vorn::regexp
