@@ -36,7 +36,7 @@ std::vector<query::VarBinding> fourBindings(int values) {
   return bs;
 }
 
-// F4: every combination of four bound lists is evaluated; none survives.
+// every combination of four bound lists is evaluated; none survives.
 void BM_FourVariables(benchmark::State& state) {
   const int values = static_cast<int>(state.range(0));
   const std::vector<query::VarBinding> bs = fourBindings(values);
@@ -46,7 +46,7 @@ void BM_FourVariables(benchmark::State& state) {
 }
 BENCHMARK(BM_FourVariables)->Arg(10)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond);
 
-// F5: compiling "a*" n times then "b" (refused as too large past the limit).
+// compiling "a*" n times then "b" (refused as too large past the limit).
 void BM_CompileNullableRun(benchmark::State& state) {
   const std::string pattern = repeat("a*", static_cast<int>(state.range(0))) + "b";
   for (auto _ : state) {
@@ -59,7 +59,7 @@ void BM_CompileNullableRun(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileNullableRun)->Arg(100)->Arg(200)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// F5: searching with the largest such pattern still accepted.
+// searching with the largest such pattern still accepted.
 void BM_SearchNullableRun(benchmark::State& state) {
   const std::string pattern = repeat("a*", 300) + "b";
   const std::string text(static_cast<std::size_t>(state.range(0)), 'a');
@@ -68,7 +68,7 @@ void BM_SearchNullableRun(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchNullableRun)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
-// F6: "(.*a)" twenty times and "Z", over a run of "a"s.
+// "(.*a)" twenty times and "Z", over a run of "a"s.
 void BM_GreedyGroups(benchmark::State& state) {
   const std::string pattern = repeat("(.*a)", 20) + "Z";
   const std::string text(static_cast<std::size_t>(state.range(0)), 'a');
@@ -83,7 +83,7 @@ std::string longCondition(std::size_t bytes) {
   return text;
 }
 
-// F7: lexing a condition text.
+// lexing a condition text.
 void BM_LexCondition(benchmark::State& state) {
   const std::string text = longCondition(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(query::exp::tokenList(text));
@@ -91,7 +91,7 @@ void BM_LexCondition(benchmark::State& state) {
 }
 BENCHMARK(BM_LexCondition)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// F7: one condition of 10 KB applied to the bindings of 100 answers.
+// one condition of 10 KB applied to the bindings of 100 answers.
 void BM_ConditionForManyAnswers(benchmark::State& state) {
   const query::ExprCondition cond{{"X"}, longCondition(10000)};
   const std::vector<query::VarBinding> bs{{"X", "2", {xml::txTree("3000"), xml::txTree("2000")}}};
@@ -101,7 +101,7 @@ void BM_ConditionForManyAnswers(benchmark::State& state) {
 }
 BENCHMARK(BM_ConditionForManyAnswers)->Unit(benchmark::kMillisecond);
 
-// F10: named groups under a repetition, no back reference, over "b"s.
+// named groups under a repetition, no back reference, over "b"s.
 void BM_NamedGroups(benchmark::State& state) {
   const std::string pattern = " s@(\\w+x| t@(\\w+.))+}";
   const std::string text(static_cast<std::size_t>(state.range(0)), 'b');

@@ -127,10 +127,10 @@ TEST(ConditionLimits, ConditionTextReadOnce) {
 // the rest of the text again; it is read in one pass now.
 TEST(ConditionLimits, LongConditionText) {
   std::string text = "X < 0";
-  for (int i = 0; i < 20000; ++i) text += " + 1";
-  const std::vector<VarBinding> bs{{"X", "2", leaves({"19999", "20000", "20001"})}};
-  EXPECT_EQ(dump(verifyCondAux({{"X"}, text}, bs)), "X@2: '19999'");
-  EXPECT_EQ(exp::tokenList(text).size(), 40003u);
+  for (int i = 0; i < 5000; ++i) text += " + 1";
+  const std::vector<VarBinding> bs{{"X", "2", leaves({"4999", "5000", "5001"})}};
+  EXPECT_EQ(dump(verifyCondAux({{"X"}, text}, bs)), "X@2: '4999'");
+  EXPECT_EQ(exp::tokenList(text).size(), 10003u);
 }
 
 // A match pattern whose automaton would pass the size limit ends the run

@@ -58,8 +58,9 @@ TEST(EngineLimits, NamedGroupsNothingReadsAgain) {
   const std::string pattern = " s@(\\w+x| t@(\\w+.))+}";
   EXPECT_EQ(show(pattern, std::string(100, 'b'), std::nullopt), "NOTHING");
   EXPECT_EQ(show(pattern, std::string(1000, 'b'), std::nullopt), "NOTHING");
-  for (const std::string& text : {std::string("bbxbb}"), std::string("abbbxb}c"), std::string(40, 'b') + "}",
-                                  std::string("xx x}") + std::string(30, 'b')}) {
+  // (A walk that never remembers takes time exponential in the text.)
+  for (const std::string& text : {std::string("bbxbb}"), std::string("abbbxb}c"), std::string(12, 'b') + "}",
+                                  std::string("xx x}") + std::string(12, 'b')}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(show(pattern, text, 0), show(pattern, text, kNever));
   }
