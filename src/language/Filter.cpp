@@ -284,13 +284,27 @@ const xml::ELNode* plainElement(const xml::Tree& t, std::string_view name) {
 
 }  // namespace
 
+std::string readDocumentFile(const std::string& path) {
+  std::string text = platform::readTextFile(path);
+  // The file was read as UTF-8, a stray byte as the character of its code:
+  // the UTF-16 marks FF FE and FE FF (which also begin the UTF-32 ones) now
+  // read as two such characters, and 00 00 FE FF as two NULs before them.
+  static constexpr std::string_view wideMarks[] = {"\xC3\xBF\xC3\xBE", "\xC3\xBE\xC3\xBF",
+                                                   std::string_view("\0\0\xC3\xBE\xC3\xBF", 6)};
+  for (std::string_view mark : wideMarks)
+    if (text.starts_with(mark)) throw FatalError(path + ": UTF-16 documents are not supported");
+  static constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
+  if (text.starts_with(utf8Mark)) text.erase(0, utf8Mark.size());
+  return text;
+}
+
 namespace {
 
 // The document of a source that is not a query: a file's contents, or a
 // document written in the query itself (used like a file's contents).
 std::string plainSourceDocument(const xml::Tree& source) {
   const bool oneTextChild = source.children().size() == 1 && textLeaf(source.children()[0]);
-  if (plainElement(source, "file") && oneTextChild) return platform::readTextFile(getLabel(source.children()[0]));
+  if (plainElement(source, "file") && oneTextChild) return readDocumentFile(getLabel(source.children()[0]));
   if ((plainElement(source, "term") || plainElement(source, "xml")) && oneTextChild)
     return getLabel(source.children()[0]);
   throw FatalError::unhandled("./Filter|function manageFilter");

@@ -11,6 +11,7 @@
 // bound trees carry, so both filter polarities see the same values.
 #include "query/Conditions.hpp"
 
+#include <cstdint>
 #include <unordered_set>
 #include <variant>
 
@@ -31,7 +32,14 @@ bool isTextNode(const Tree& t) { return std::holds_alternative<xml::TXNode>(t.la
 // ---- Match conditions ---------------------------------------------------------
 
 bool passesWhole(std::string_view pattern, std::string_view text) {
-  return regexp::wholeMatch(regexp::searchS(pattern, {}, text)) == text;
+  const std::optional<bool> whole = regexp::matchesWholeS(pattern, text);
+  // A pattern too large to search would otherwise read as one that does
+  // not parse, and quietly let through the empty texts alone.
+  if (!whole)
+    throw FatalError("Attention: the regular expression of a match condition is too large to search (" +
+                     std::to_string(pattern.size()) + " bytes, an automaton of more than " +
+                     std::to_string(regexp::kMaxAutomatonSize) + " entries)");
+  return *whole;
 }
 
 std::string extractText(const Tree& tree) {
@@ -181,37 +189,48 @@ bool isNumberWord(std::string_view s) {
 
 namespace {
 
-// The let-chain of a combination in front of the condition's tokens.
-bool holdsFor(const Combination& combination, const std::vector<exp::Token>& body) {
-  using exp::Token;
-  using exp::TokenKind;
-  std::vector<Token> tokens;
-  tokens.reserve(combination.size() * 5 + body.size());
+// A bound value as one token: a number word is bound as a number, anything
+// else as a word.
+exp::BoundToken boundToken(std::string_view value) {
+  const std::string_view v = trimBlanks(value);
+  return exp::BoundToken(exp::Token{isNumberWord(v) ? exp::TokenKind::TokenFloat : exp::TokenKind::TokenString,
+                                    std::string(v)});
+}
+
+bool holdsFor(const Combination& combination, const exp::PreparedCondition& condition) {
+  std::vector<exp::BoundToken> tokens;
+  tokens.reserve(combination.size());
+  std::vector<std::string_view> names;
+  std::vector<const exp::BoundToken*> values;
   for (const BoundValue& bv : combination) {
-    const std::string_view v = trimBlanks(bv.value);
-    tokens.push_back({TokenKind::TokenLet, {}});
-    tokens.push_back({TokenKind::TokenVar, bv.name});
-    tokens.push_back({TokenKind::TokenEq, {}});
-    tokens.push_back({isNumberWord(v) ? TokenKind::TokenFloat : TokenKind::TokenString, std::string(v)});
-    tokens.push_back({TokenKind::TokenIn, {}});
+    tokens.push_back(boundToken(bv.value));
+    names.push_back(bv.name);
   }
-  tokens.insert(tokens.end(), body.begin(), body.end());
-  return exp::evalTokens(tokens);
+  for (const exp::BoundToken& t : tokens) values.push_back(&t);
+  return condition.holds(names, values);
 }
 
 }  // namespace
 
+const exp::PreparedCondition& PreparedText::get(std::string_view text) {
+  if (!prepared_ || text_ != text) {
+    prepared_.emplace(text);
+    text_ = std::string(text);
+  }
+  return *prepared_;
+}
+
 bool evalAssoc(const Combination& combination, std::string_view text) {
-  return holdsFor(combination, exp::tokenList(text));
+  return holdsFor(combination, exp::PreparedCondition(text));
 }
 
 std::vector<Combination> evalCond(const std::vector<Combination>& combinations, std::string_view text) {
   std::vector<Combination> out;
   if (combinations.empty()) return out;
   // The condition's own tokens do not depend on the values: lex them once.
-  const std::vector<exp::Token> body = exp::tokenList(text);
+  const exp::PreparedCondition condition(text);
   for (const Combination& c : combinations)
-    if (holdsFor(c, body)) out.push_back(c);
+    if (holdsFor(c, condition)) out.push_back(c);
   return out;
 }
 
@@ -238,11 +257,75 @@ std::vector<VarBinding> reOrganize(const std::vector<Combination>& survivors) {
   return out;
 }
 
+namespace {
+
+// How many of the selected bindings the combinations run over, as
+// organizeAssoc builds them from the last binding backwards: a binding
+// without trees empties the product, and an empty product takes the next
+// binding in front of it as a product of its own.
+std::size_t combinedBindings(const std::vector<VarBinding>& selected) {
+  bool empty = true;
+  std::size_t end = 0;
+  for (std::size_t k = selected.size(); k-- > 0;) {
+    if (empty) {
+      end = k + 1;
+      empty = selected[k].trees.empty();
+    } else if (selected[k].trees.empty()) {
+      empty = true;
+    }
+  }
+  return empty ? 0 : end;
+}
+
+// A tree as a survivor's binding holds it (as reOrganize rebuilds it).
+Tree survivorTree(const Tree& t) {
+  if (!isTextNode(t) && t.isLeaf()) return xml::txTree(labelText(t));
+  return t;
+}
+
+}  // namespace
+
 std::vector<VarBinding> verifyCondAux(const ExprCondition& condition,
                                       const std::vector<VarBinding>& bindings) {
   if (bindings.empty()) return {};
   auto [selected, rest] = extractVars(condition.names, bindings);
-  std::vector<VarBinding> out = reOrganize(evalCond(organizeAssoc(selected), condition.text));
+  std::vector<VarBinding> out;
+  const std::size_t n = combinedBindings(selected);
+  if (n > 0) {
+    // The combinations, first variable slowest, are visited one at a time
+    // (an odometer over the bound lists); only the survivors' positions are
+    // kept, never the product.
+    std::vector<std::vector<exp::BoundToken>> values(n);
+    std::vector<std::string_view> names(n);
+    for (std::size_t j = 0; j < n; ++j) {
+      names[j] = selected[j].name;
+      values[j].reserve(selected[j].trees.size());
+      for (const Tree& t : selected[j].trees) values[j].push_back(boundToken(getLabel(t)));
+    }
+    const exp::PreparedCondition& prepared = condition.prepared->get(condition.text);
+    std::vector<std::size_t> at(n, 0);
+    std::vector<const exp::BoundToken*> current(n);
+    for (std::size_t j = 0; j < n; ++j) current[j] = &values[j][0];
+    std::vector<std::uint32_t> survivors;  // n positions per surviving combination
+    for (;;) {
+      if (prepared.holds(names, current))
+        for (std::size_t j = 0; j < n; ++j) survivors.push_back(static_cast<std::uint32_t>(at[j]));
+      // The next combination: the last variable moves fastest.
+      std::size_t j = n;
+      while (j > 0 && ++at[j - 1] == values[j - 1].size()) at[--j] = 0;
+      if (j == 0) break;
+      for (std::size_t k = j - 1; k < n; ++k) current[k] = &values[k][at[k]];
+    }
+    if (!survivors.empty()) {
+      const std::size_t count = survivors.size() / n;
+      for (std::size_t j = 0; j < n; ++j) {
+        VarBinding b{selected[j].name, selected[j].id, {}};
+        b.trees.reserve(count);
+        for (std::size_t s = 0; s < count; ++s) b.trees.push_back(survivorTree(selected[j].trees[survivors[s * n + j]]));
+        out.push_back(std::move(b));
+      }
+    }
+  }
   for (auto& r : rest) out.push_back(std::move(r));
   return out;
 }

@@ -3,10 +3,13 @@
 // combination of bound values), applied to the bindings of one answer.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "query/Exp.hpp"
 #include "query/Variables.hpp"
 
 namespace vorn::query {
@@ -18,11 +21,26 @@ struct MatchCondition {
   friend bool operator==(const MatchCondition&, const MatchCondition&) = default;
 };
 
+// An expression condition's text as the evaluator reads it, made on first
+// use and kept, so that a run lexes the text once for all its answers.
+class PreparedText {
+ public:
+  const exp::PreparedCondition& get(std::string_view text);
+
+ private:
+  std::string text_;
+  std::optional<exp::PreparedCondition> prepared_;
+};
+
 // A comparison in the expression language with the variables it names.
 struct ExprCondition {
   std::vector<std::string> names;  // upper-case letters of the text, reversed, repeats kept
   std::string text;                // the whole condition text
-  friend bool operator==(const ExprCondition&, const ExprCondition&) = default;
+  // The text read once; copies of the condition share it.
+  std::shared_ptr<PreparedText> prepared = std::make_shared<PreparedText>();
+  friend bool operator==(const ExprCondition& a, const ExprCondition& b) {
+    return a.names == b.names && a.text == b.text;
+  }
 };
 
 // The conditions of a query. Both condition lists hold the conditions in the
@@ -53,7 +71,9 @@ std::vector<Tree> verifyMatch(std::string_view pattern, const std::vector<Tree>&
 // Every text leaf below the tree in preorder, each followed by one blank
 // (the text before its first "^").
 std::string extractText(const Tree& tree);
-// True when the first-ranked match of the pattern in the text is the whole text.
+// True when the first-ranked match of the pattern in the text is the whole
+// text. A pattern whose automaton would be too large to search ends the run
+// (FatalError) instead of reading as one that does not parse.
 bool passesWhole(std::string_view pattern, std::string_view text);
 
 // ---- Expression conditions ------------------------------------------------
@@ -89,6 +109,8 @@ std::vector<Combination> buildCouples(const std::vector<Combination>& left,
 std::string getLabel(const Tree& tree);
 
 // True when the condition holds with each bound value bound to its name.
+// verifyCondAux does not go through these: it walks the combinations one
+// at a time (first variable slowest) and keeps only the survivors.
 bool evalAssoc(const Combination& combination, std::string_view text);
 std::vector<Combination> evalCond(const std::vector<Combination>& combinations,
                                   std::string_view text);

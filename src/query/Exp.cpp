@@ -78,16 +78,23 @@ bool isNum(std::string_view text) {
 }
 
 std::vector<Token> tokenList(std::string_view text) {
+  // Decoded once; each token is searched for in the rest by offset.
+  const std::u32string cps = text::decode(text);
+  const std::u32string_view all(cps);
   std::vector<Token> out;
   std::size_t i = 0;
-  while (i < text.size()) {
-    const text::Decoded d = text::decodeAt(text, i);
-    if (isBlank(d.cp)) {
-      i += d.len;
+  while (i < all.size()) {
+    if (isBlank(all[i])) {
+      ++i;
       continue;
     }
-    const std::string tok = isToken(text.substr(i));
-    if (tok.empty()) break;
+    const std::optional<regexp::MatchAt> at = regexp::searchAtS(tokenExpression, all.substr(i));
+    // The word alternative matches at the head of every text (also with
+    // nothing), so a match elsewhere cannot happen; an empty one ends the list.
+    if (!at || at->start != 0 || at->length == 0) break;
+    std::string tok;
+    tok.reserve(at->length);
+    for (std::size_t k = 0; k < at->length; ++k) text::appendUtf8(tok, all[i + k]);
     static const std::pair<std::string_view, TokenKind> fixed[] = {
         {"(", TokenKind::TokenOB},     {")", TokenKind::TokenCB},      {"=", TokenKind::TokenEq},
         {"<=", TokenKind::TokenLEQ},   {"<", TokenKind::TokenLT},      {">=", TokenKind::TokenGEQ},
@@ -105,15 +112,15 @@ std::vector<Token> tokenList(std::string_view text) {
     }
     if (!found) {
       if (tok[0] >= 'A' && tok[0] <= 'Z') {
-        t = {TokenKind::TokenVar, tok};
+        t = {TokenKind::TokenVar, std::move(tok)};
       } else if (isNum(tok)) {
-        t = {TokenKind::TokenFloat, tok};
+        t = {TokenKind::TokenFloat, std::move(tok)};
       } else {
-        t = {TokenKind::TokenString, tok};
+        t = {TokenKind::TokenString, std::move(tok)};
       }
     }
     out.push_back(std::move(t));
-    i += tok.size();
+    i += at->length;
   }
   return out;
 }
@@ -314,7 +321,8 @@ namespace {
 struct Node {
   int rule = 0;          // the rule that built it
   std::string text;      // variable name (3, 5, 13, 26) or number word (25)
-  std::string word;      // bound word or number word (3, 5)
+  std::string word;      // bound word (5), or what a numeric binding stores (3)
+  std::optional<float> number;  // the number of a numeral word (25) or of a stored number (3)
   int kids[3] = {-1, -1, -1};  // arena indexes of the operands, left to right
 };
 
@@ -358,12 +366,28 @@ std::optional<int> runParse(const std::vector<Token>& tokens, Program& prog, OnR
         return StackValue{{}, v[0].node};
       case 27:
         return StackValue{{}, v[1].node};
-      case 3: case 5:
+      case 3:
+        // A numeral is stored as its standard text, which every use reads
+        // back; any other word is stored as it is and fails when used.
+        n.text = v[1].token.text;
+        if (isDecimalNumeral(v[3].token.text)) {
+          n.word = showFloat(readFloat(v[3].token.text));
+          n.number = readEnvNumber(n.word);
+        } else {
+          n.word = v[3].token.text;
+        }
+        n.kids[0] = v[5].node;
+        break;
+      case 5:
         n.text = v[1].token.text;
         n.word = v[3].token.text;
         n.kids[0] = v[5].node;
         break;
-      case 13: case 25: case 26:
+      case 25:
+        n.text = v[0].token.text;
+        if (isDecimalNumeral(n.text)) n.number = readFloat(n.text);
+        break;
+      case 13: case 26:
         n.text = v[0].token.text;
         break;
       case 8:
@@ -383,39 +407,72 @@ std::optional<int> runParse(const std::vector<Token>& tokens, Program& prog, OnR
   return r->node;
 }
 
-// Evaluates a NumExpr subtree, left operand first, with an explicit stack.
-float evalNumber(const Program& prog, int root, const Env& env) {
+// One binding of the environment while a condition is evaluated: the text
+// the variable holds and, where known, the number that text reads back to.
+struct Binding {
+  std::string_view name;
+  std::string_view text;
+  std::optional<float> number;
+};
+
+// The environment during one evaluation, outermost binding first; a lookup
+// takes the innermost binding of a name.
+class Scope {
+ public:
+  void push(std::string_view name, std::string_view text, std::optional<float> number) {
+    bindings_.push_back(Binding{name, text, number});
+  }
+  void clear() { bindings_.clear(); }
+  const Binding& lookup(std::string_view name) const {
+    for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
+      if (it->name == name) return *it;
+    throw FatalError("no var");
+  }
+
+ private:
+  std::vector<Binding> bindings_;
+};
+
+// Working room of the number evaluation, kept between evaluations.
+struct Scratch {
   struct Frame {
     int node;
     int stage;  // 0: not started, 1: left done, 2: both done
   };
-  std::vector<Frame> stack{{root, 0}};
+  std::vector<Frame> stack;
   std::vector<float> values;
-  while (!stack.empty()) {
-    Frame& f = stack.back();
+  Scope scope;
+};
+
+// Evaluates a NumExpr subtree, left operand first, with an explicit stack.
+float evalNumber(const Program& prog, int root, Scratch& w) {
+  w.stack.clear();
+  w.values.clear();
+  w.stack.push_back({root, 0});
+  while (!w.stack.empty()) {
+    Scratch::Frame& f = w.stack.back();
     const Node& n = prog.nodes[static_cast<std::size_t>(f.node)];
     if (n.rule == 25) {
-      values.push_back(readFloat(n.text));
-      stack.pop_back();
+      w.values.push_back(n.number ? *n.number : readFloat(n.text));
+      w.stack.pop_back();
       continue;
     }
     if (n.rule == 26) {
-      const std::optional<std::string> v = find(n.text, env);
-      if (!v) throw FatalError("no var");
-      values.push_back(readEnvNumber(*v));
-      stack.pop_back();
+      const Binding& b = w.scope.lookup(n.text);
+      w.values.push_back(b.number ? *b.number : readEnvNumber(b.text));
+      w.stack.pop_back();
       continue;
     }
     if (f.stage < 2) {
       const int kid = n.kids[f.stage];
       ++f.stage;
-      stack.push_back({kid, 0});
+      w.stack.push_back({kid, 0});
       continue;
     }
-    const float r = values.back();
-    values.pop_back();
-    const float l = values.back();
-    values.pop_back();
+    const float r = w.values.back();
+    w.values.pop_back();
+    const float l = w.values.back();
+    w.values.pop_back();
     float out = 0.0F;
     switch (n.rule) {
       case 19: out = l + r; break;
@@ -424,10 +481,10 @@ float evalNumber(const Program& prog, int root, const Env& env) {
       case 23: out = l / r; break;
       default: lalr::internalParserError("unexpected node in a number");
     }
-    values.push_back(out);
-    stack.pop_back();
+    w.values.push_back(out);
+    w.stack.pop_back();
   }
-  return values.back();
+  return w.values.back();
 }
 
 // Code-point order of two texts.
@@ -446,24 +503,20 @@ int compareTexts(std::string_view a, std::string_view b) {
   return 0;
 }
 
-std::string lookupText(const Program& prog, int node, const Env& env) {
-  const std::optional<std::string> v = find(prog.nodes[static_cast<std::size_t>(node)].text, env);
-  if (!v) throw FatalError("no var");
-  return *v;
+std::string_view lookupText(const Program& prog, int node, const Scope& scope) {
+  return scope.lookup(prog.nodes[static_cast<std::size_t>(node)].text).text;
 }
 
-bool evaluate(const Program& prog, const Env& start) {
-  Env env = start;
-  int at = prog.root;
-  // Let-chains: each binding goes in front of the environment.
+// The value of the condition at node `at` in the scope the scratch holds;
+// the bindings of its own let-chain go in front of that scope.
+bool evaluate(const Program& prog, int at, Scratch& w) {
   for (;;) {
     const Node& n = prog.nodes[static_cast<std::size_t>(at)];
     if (n.rule == 3) {
-      std::string stored = isDecimalNumeral(n.word) ? showFloat(readFloat(n.word)) : n.word;
-      env.insert(env.begin(), {n.text, std::move(stored)});
+      w.scope.push(n.text, n.word, n.number);
       at = n.kids[0];
     } else if (n.rule == 5) {
-      env.insert(env.begin(), {n.text, n.word});
+      w.scope.push(n.text, n.word, std::nullopt);
       at = n.kids[0];
     } else {
       break;
@@ -471,8 +524,8 @@ bool evaluate(const Program& prog, const Env& start) {
   }
   const Node& c = prog.nodes[static_cast<std::size_t>(at)];
   if (c.rule >= 14 && c.rule <= 18) {
-    const float l = evalNumber(prog, c.kids[0], env);
-    const float r = evalNumber(prog, c.kids[1], env);
+    const float l = evalNumber(prog, c.kids[0], w);
+    const float r = evalNumber(prog, c.kids[1], w);
     switch (c.rule) {
       case 14: return l == r;
       case 15: return l < r;
@@ -481,14 +534,13 @@ bool evaluate(const Program& prog, const Env& start) {
       default: return l >= r;
     }
   }
-  const std::string l = lookupText(prog, c.kids[0], env);
-  const std::string r = lookupText(prog, c.kids[1], env);
+  const std::string_view l = lookupText(prog, c.kids[0], w.scope);
+  const std::string_view r = lookupText(prog, c.kids[1], w.scope);
   switch (c.rule) {
     case 7: return l == r;
     case 8: {
-      if (l.compare(0, r.size(), r) != 0 || l.size() < r.size()) return false;
-      const std::string rest = lookupText(prog, c.kids[2], env);
-      return std::string_view(l).substr(r.size()) == rest;
+      if (l.size() < r.size() || l.compare(0, r.size(), r) != 0) return false;
+      return l.substr(r.size()) == lookupText(prog, c.kids[2], w.scope);
     }
     case 9: return compareTexts(l, r) < 0;
     case 10: return compareTexts(l, r) <= 0;
@@ -498,19 +550,24 @@ bool evaluate(const Program& prog, const Env& start) {
   }
 }
 
-}  // namespace
-
-bool Condition::operator()(const Env& env) const {
-  return evaluate(*program_, env);
-}
-
-Condition calc(const std::vector<Token>& tokens) {
+std::shared_ptr<const Program> parseProgram(const std::vector<Token>& tokens) {
   auto prog = std::make_shared<Program>();
   std::optional<int> root = runParse(tokens, *prog, [](int) {});
   if (!root) parseError();
   prog->root = *root;
-  return Condition(std::move(prog));
+  return prog;
 }
+
+}  // namespace
+
+bool Condition::operator()(const Env& env) const {
+  Scratch w;
+  // The environment lists the innermost binding first.
+  for (auto it = env.rbegin(); it != env.rend(); ++it) w.scope.push(it->first, it->second, std::nullopt);
+  return evaluate(*program_, program_->root, w);
+}
+
+Condition calc(const std::vector<Token>& tokens) { return Condition(parseProgram(tokens)); }
 
 bool evalTokens(const std::vector<Token>& tokens) { return calc(tokens)(Env{}); }
 
@@ -521,6 +578,57 @@ std::optional<std::vector<int>> reductionsForTest(const std::vector<Token>& toke
   std::vector<int> rules;
   if (!runParse(tokens, prog, [&](int r) { rules.push_back(r); })) return std::nullopt;
   return rules;
+}
+
+// ---- Conditions evaluated many times -----------------------------------------
+
+BoundToken::BoundToken(Token value) : token_(std::move(value)) {
+  if (token_.kind == TokenKind::TokenFloat && isDecimalNumeral(token_.text)) {
+    stored_ = showFloat(readFloat(token_.text));
+    number_ = readEnvNumber(stored_);
+  } else {
+    stored_ = token_.text;
+  }
+}
+
+struct PreparedCondition::Forms {
+  // The condition after a binding of a number, after a binding of a word,
+  // and with no binding in front: each parsed when first needed.
+  std::shared_ptr<const Program> afterNumber, afterWord, alone;
+  Scratch scratch;
+};
+
+PreparedCondition::PreparedCondition(std::string_view text)
+    : body_(tokenList(text)), forms_(std::make_unique<Forms>()) {}
+PreparedCondition::~PreparedCondition() = default;
+PreparedCondition::PreparedCondition(PreparedCondition&&) noexcept = default;
+PreparedCondition& PreparedCondition::operator=(PreparedCondition&&) noexcept = default;
+
+bool PreparedCondition::holds(std::span<const std::string_view> names, std::span<const BoundToken* const> values) const {
+  Forms& f = *forms_;
+  f.scratch.scope.clear();
+  if (values.empty()) {
+    if (!f.alone) f.alone = parseProgram(body_);
+    return evaluate(*f.alone, f.alone->root, f.scratch);
+  }
+  // "let N=V in" before the condition reads on as a chain of bindings of the
+  // first value's kind: a value of the other kind, or a condition that is no
+  // such chain's body, does not parse.
+  const TokenKind kind = values.front()->token().kind;
+  for (const BoundToken* v : values)
+    if (v->token().kind != kind) parseError();
+  std::shared_ptr<const Program>& form = kind == TokenKind::TokenFloat ? f.afterNumber : f.afterWord;
+  if (!form) {
+    std::vector<Token> tokens{{TokenKind::TokenLet, {}}, {TokenKind::TokenVar, "V"}, {TokenKind::TokenEq, {}},
+                              values.front()->token(), {TokenKind::TokenIn, {}}};
+    tokens.insert(tokens.end(), body_.begin(), body_.end());
+    form = parseProgram(tokens);
+  }
+  for (std::size_t i = 0; i < values.size(); ++i)
+    f.scratch.scope.push(names[i], values[i]->stored(), values[i]->number());
+  // The root is the binding written in front; its body is the condition.
+  const Program& prog = *form;
+  return evaluate(prog, prog.nodes[static_cast<std::size_t>(prog.root)].kids[0], f.scratch);
 }
 
 }  // namespace vorn::query::exp

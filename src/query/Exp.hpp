@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -97,6 +98,46 @@ Condition calc(const std::vector<Token>& tokens);
 bool evalExp(std::string_view text);
 // Evaluates a token list in the empty environment (parse first, then value).
 bool evalTokens(const std::vector<Token>& tokens);
+
+// ---- Conditions evaluated many times ---------------------------------------
+
+// A value written into a let-binding as one token (a TokenFloat or a
+// TokenString), with the text the environment holds for it read once.
+class BoundToken {
+ public:
+  explicit BoundToken(Token value);
+  const Token& token() const { return token_; }
+  // What the variable holds: a numeral's standard text, or the word.
+  const std::string& stored() const { return stored_; }
+  // The number that text reads back to, for a numeral.
+  std::optional<float> number() const { return number_; }
+
+ private:
+  Token token_;
+  std::string stored_;
+  std::optional<float> number_;
+};
+
+// A condition text lexed once, for evaluating it under many sets of
+// let-bindings: holds(names, values) is evalExp of "let N1=V1 in ... let
+// Nk=Vk in " followed by the text, with the same result and the same
+// failures ("Parse error" before any evaluation, then "no var" and numbers
+// that are none), each written form of the text parsed once.
+class PreparedCondition {
+ public:
+  explicit PreparedCondition(std::string_view text);
+  ~PreparedCondition();
+  PreparedCondition(PreparedCondition&&) noexcept;
+  PreparedCondition& operator=(PreparedCondition&&) noexcept;
+
+  bool holds(std::span<const std::string_view> names, std::span<const BoundToken* const> values) const;
+  const std::vector<Token>& tokens() const { return body_; }
+
+ private:
+  struct Forms;
+  std::vector<Token> body_;
+  std::unique_ptr<Forms> forms_;
+};
 
 // The LALR(1) table of the expression grammar (built once).
 const lalr::Table& expressionTable();

@@ -207,7 +207,7 @@ class Engine {
  public:
   Engine(const NFA<E>& nfa, int endPos, int k)
       : nfa_(nfa), end_(endPos), mins_(static_cast<std::size_t>(k) + 1, -1),
-        resetFirst_(static_cast<std::size_t>(nfa.size()) + 1) {
+        resetFirst_(static_cast<std::size_t>(nfa.size()) + 1), marks_(static_cast<std::size_t>(nfa.size()) + 1, 0) {
     // The minimum of every bounded counted repetition, for the loop test.
     for (int p = 1; p <= nfa.size(); ++p)
       for (const IntervalAction& a : nfa.at(p).ints) {
@@ -229,6 +229,12 @@ class Engine {
       std::sort(reset.begin(), reset.end());
       reset.erase(std::unique(reset.begin(), reset.end()), reset.end());
     }
+    // The sub-expression texts a later step can read: those of the names
+    // that a back reference names. The others only reach the result.
+    for (int p = 1; p <= nfa.size(); ++p)
+      if (const auto* br = std::get_if<NFABack<E>>(&nfa.at(p).elem)) readNames_.push_back(br->name);
+    std::sort(readNames_.begin(), readNames_.end());
+    readNames_.erase(std::unique(readNames_.begin(), readNames_.end()), readNames_.end());
   }
 
   // Successors of thread t, in priority order (may end in an error marker).
@@ -250,14 +256,54 @@ class Engine {
         res = MatchOut<E>::take(0);
       }
       if (!res) continue;
+      // A single element matched without bookkeeping, next to such a
+      // successor of the same thread: they merge, and only the positions
+      // change (the parts a merge keeps are the same for both).
+      // The union is gathered over the whole run and sorted once.
+      if (node.ints.empty() && node.ses.empty() && !res->isCustom() && res->count == 1 && !accRev_.empty() &&
+          accRev_.back().old && !accRev_.back().error) {
+        if (run_ != accRev_.size() - 1) {
+          run_ = accRev_.size() - 1;
+          newStamp();
+          runPos_.clear();
+          for (int q : accRev_.back().pos) mark(q);
+        }
+        for (int q : node.nexts) mark(q);
+        continue;
+      }
+      finishRun();
       s_.clear();
       nodeSuccessors(node, t, *res, s_);
       mergeSuccessors(t);
     }
+    finishRun();
     for (auto it = accRev_.rbegin(); it != accRev_.rend(); ++it) out.push_back(std::move(*it));
   }
 
   TextArena<E>& arena() { return arena_; }
+
+  // The texts of t that a later step can read, in t's order: those a back
+  // reference names; all of them once a sub-expression has taken a step
+  // that matched nothing, since the texts then take part in telling a
+  // zero-width loop (see nodeSuccessors). False when none can be read.
+  bool readTexts(const SubMap<E>& m, SubMap<E>& out) const {
+    out.clear();
+    if (allTextsRead_) {
+      out = m;
+      return true;
+    }
+    if (readNames_.empty()) return false;
+    for (const auto& kv : m)
+      if (std::binary_search(readNames_.begin(), readNames_.end(), kv.first)) out.push_back(kv);
+    return true;
+  }
+  // True once, when readTexts has just come to take all texts.
+  bool takeAllTextsNowRead() {
+    const bool now = allTextsNowRead_;
+    allTextsNowRead_ = false;
+    return now;
+  }
+
 
   // The labels whose counters do not matter to a thread standing on
   // `pos`: every position there except END resets them first.
@@ -337,6 +383,7 @@ class Engine {
     };
     const bool hasInts = !node.ints.empty();
     const bool hasSes = !node.ses.empty();
+    if (hasSes && mn == 0 && !allTextsRead_) allTextsRead_ = allTextsNowRead_ = true;
     if (!hasInts && !hasSes) {
       emit(node.nexts, t.c, t.m, mn == 1, true);
       return;
@@ -428,9 +475,39 @@ class Engine {
   int end_;
   std::vector<Count> mins_;  // per label: minimum of a bounded repetition, -1 for none
   std::vector<std::vector<long long>> resetFirst_;  // per position: labels it resets first
+  std::vector<std::string> readNames_;  // names a back reference reads, sorted
+  bool allTextsRead_ = false;           // a sub-expression took a step matching nothing
+  bool allTextsNowRead_ = false;
   TextArena<E> arena_;
+  void newStamp() {
+    if (++stamp_ == 0) {
+      std::fill(marks_.begin(), marks_.end(), 0);
+      stamp_ = 1;
+    }
+  }
+  void mark(int q) {
+    std::uint32_t& m = marks_[static_cast<std::size_t>(q)];
+    if (m != stamp_) {
+      m = stamp_;
+      runPos_.push_back(q);
+    }
+  }
+  // The merged positions of the run go to the thread they merged into.
+  void finishRun() {
+    if (run_ == kNoRun) return;
+    std::sort(runPos_.begin(), runPos_.end());
+    accRev_[run_].pos.swap(runPos_);
+    run_ = kNoRun;
+  }
+
   std::vector<Thread<E>> accRev_;
   std::vector<Thread<E>> s_;
+  // A run of merges into accRev_[run_]: its positions so far, marked.
+  static constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
+  std::size_t run_ = kNoRun;
+  OrdList runPos_;
+  std::vector<std::uint32_t> marks_;
+  std::uint32_t stamp_ = 0;
 };
 
 // Hashes of the parts of a thread's identity.
@@ -568,9 +645,14 @@ class TriedStates {
     out = it->second;
     return true;
   }
-  // The texts' number; 0 for none (the texts point into the input or into
-  // the engine's arena, both alive for the whole search).
-  std::uint32_t texts(const Thread<E>& t) { return t.m->empty() ? 0 : 1 + number(texts_, *t.m); }
+  // The number of the texts a later step can read; 0 for none (the texts
+  // point into the input or into the engine's arena, both alive for the
+  // whole search). Texts that nothing reads again do not set threads
+  // apart: two threads that differ only in them reach the same states.
+  std::uint32_t texts(const Thread<E>& t) {
+    if (t.m->empty() || !engine_.readTexts(*t.m, read_) || read_.empty()) return 0;
+    return 1 + number(texts_, read_);
+  }
   // The key of t if every part of it has a number already.
   // t's counters with those its positions reset first as NILL: threads
   // apart only in those have the same successors.
@@ -584,11 +666,11 @@ class TriedStates {
   bool known(const Thread<E>& t, Key& k) {
     k.rest = offset(t);
     if (!numbered(positions_, t.pos, k.pos) || !numbered(counters_, usedCounters(t), k.counters)) return false;
-    if (t.m->empty()) {
+    if (t.m->empty() || !engine_.readTexts(*t.m, read_) || read_.empty()) {
       k.texts = 0;
       return true;
     }
-    if (!numbered(texts_, *t.m, k.texts)) return false;
+    if (!numbered(texts_, read_, k.texts)) return false;
     ++k.texts;
     return true;
   }
@@ -598,6 +680,7 @@ class TriedStates {
   const Engine<E>& engine_;
   std::vector<long long> unused_;
   Counters countersScratch_;
+  SubMap<E> read_;
   std::unordered_set<Key, KeyHash> keys_;
   Numbers<OrdList> positions_;
   Numbers<Counters> counters_;
@@ -628,22 +711,35 @@ struct MatchSpan {
 // but walking the tree depth-first lets every thread that was already
 // tried, from this start or an earlier one, be skipped: it led nowhere.
 // That keeps searches such as "(a|aa)*c" over a run of "a"s linear in the
-// text where stepping all starts breadth-first is cubic. Remembering costs
-// more than it saves on the usual searches, which try a few threads per
-// element, so it begins only once a search has tried more threads than a
-// small multiple of its input; and where threads hardly ever meet again
-// (fewer than one skipped per 32 added: a named sub-expression makes every
-// start's threads its own) it stops, to try again once the search has done
-// as much work again. A laxer bound stops too early on patterns whose
-// threads do meet, and the unremembered walk then multiplies. Skipping is
-// optional: any tried thread may be skipped, none has to be.
+// text where stepping all starts breadth-first is cubic. A thread counts as
+// met again when it agrees in positions, counters, the sub-expression texts
+// a back reference can read, and where it stands: texts that nothing reads
+// again change no later step. Once a sub-expression takes a step that
+// matches nothing, texts can tell a zero-width loop from a new state, and
+// from then on all texts count; until then texts do not change along a
+// zero-width path, so a thread meets an ancestor of its own only where it
+// would with all its texts. Remembering costs more than it saves on the usual searches,
+// which try a few threads per element, so it begins only once a search has
+// tried more threads than a small multiple of its input; and where threads
+// hardly ever meet again (two windows running with fewer than one skipped
+// per 32 added: back references make every start's threads their own) it
+// stops, to try again once the search has done as much work again. A laxer
+// bound stops too early on patterns whose threads do meet, and the
+// unremembered walk then multiplies; so does judging the first window
+// alone, which holds the whole start that remembering began in ("(.*a)"
+// twenty times over a long text skips one thread per start, each the rest
+// of a long walk). Skipping is optional: any tried thread may be skipped,
+// none has to be.
+// `firstStartOnly` ends the search after the attempt at the start of the
+// input (for callers that need only a match starting there).
 // `rememberFrom` makes a search remember from that many threads on and
 // never stop (tests compare runs). The walk keeps pending siblings on a
 // heap stack; a frame is dropped before its last child is entered, so a
 // chain of single successors takes constant room.
 template <class E>
 std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data, std::size_t size,
-                                      std::optional<std::size_t> rememberFrom = std::nullopt) {
+                                      std::optional<std::size_t> rememberFrom = std::nullopt,
+                                      bool firstStartOnly = false) {
   using detail::Thread;
   const int k = re.intervals->get();
   const NFA<E>& nfa = re.nfa->get();
@@ -661,6 +757,8 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
   std::size_t rememberAt = rememberFrom ? *rememberFrom : 4 * size + 256;
   bool remembering = false;
   std::size_t added = 0, skipped = 0, checkAt = 0;  // while remembering
+  std::size_t windowAdded = 0, windowSkipped = 0;   // at the last check
+  bool lastWindowPaid = true;
   frames.reserve(16);
   cursor.reserve(16);
   auto push = [&]() -> std::vector<Thread<E>>& {
@@ -711,7 +809,8 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
       if (!remembering && expanded >= rememberAt) {
         if (!tried) tried.emplace(data, size, engine);
         remembering = true;
-        added = skipped = 0;
+        added = skipped = windowAdded = windowSkipped = 0;
+        lastWindowPaid = true;
         checkAt = size + 1024;
       }
       if (remembering && tried->contains(t)) {
@@ -722,22 +821,32 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
       if (i == frames[depth - 1].size()) --depth;  // the children take this frame's place
       std::vector<Thread<E>>& children = push();
       engine.threadSuccessors(t, children);
+      // Threads remembered without some of their texts cannot stand for
+      // threads told apart by all of them.
+      if (engine.takeAllTextsNowRead() && tried) tried->clear();
       if (children.empty()) {
         --depth;
       } else if (remembering) {
         tried->add(std::move(t));
         if (++added == checkAt) {
-          if (skipped * 32 < added && !rememberFrom) {
+          // Judged window by window: the first one also holds the threads
+          // of the start during which remembering began, which could not
+          // have met anything yet.
+          const bool paid = (skipped - windowSkipped) * 32 >= added - windowAdded;
+          if (!paid && !lastWindowPaid && !rememberFrom) {
             remembering = false;
             tried->clear();
             rememberAt = 2 * expanded;
           } else {
+            lastWindowPaid = paid;
+            windowAdded = added;
+            windowSkipped = skipped;
             checkAt *= 2;
           }
         }
       }
     }
-    if (re.anchored->get() || start == size) return std::nullopt;
+    if (firstStartOnly || re.anchored->get() || start == size) return std::nullopt;
     if (remembering) tried->forgetBefore(data + start + 1);
   }
 }

@@ -11,6 +11,7 @@
 #include "platform/Lazy.hpp"
 #include "regexp/AbsTreeDefs.hpp"
 #include "regexp/AugmentTree.hpp"
+#include "regexp/BuildNFA.hpp"
 #include "regexp/HandleInterval.hpp"
 #include "regexp/HandleSubexp.hpp"
 #include "regexp/IsPrefix.hpp"
@@ -31,12 +32,17 @@ struct CompiledRegexp {
   std::shared_ptr<const Lazy<OrdList>> firstPos; // the engine's start set
   std::shared_ptr<const Lazy<int>> intervals;    // k, counted repetitions
   std::shared_ptr<const Lazy<bool>> anchored;    // isPrefix of the parsed tree
+  // The automaton would pass kMaxAutomatonSize: the searches refuse the
+  // expression as illegal (and the parts above fail if used).
+  bool tooLarge = false;
 };
 
-// The whole compile pipeline for a parsed tree (END its last leaf):
-// augmentT, initNFA, makeNFA, firstPos of the analysed root, isPrefix of
-// the parsed tree; every part computed on first use. Front ends call this
-// once they have a tree.
+// The whole compile pipeline for a parsed tree (END its last leaf): the
+// automaton, end position, first positions and number of counted
+// repetitions that augmentT, initNFA, makeNFA and firstPos of the analysed
+// root give, built at once by buildNFA in room that grows with the tree and
+// the automaton (or `tooLarge` set instead), and isPrefix of the parsed tree,
+// computed on first use. Front ends call this once they have a tree.
 template <class E>
 CompiledRegexp<E> compileAbstree(Abstree<E> parsed);
 
@@ -79,28 +85,19 @@ std::pair<NFA<E>, int> makeNFA(const Abstree<E>& t, NFA<E> nfa0) {
   return {std::move(result), static_cast<int>(k)};
 }
 
-namespace detail {
-template <class E>
-struct CompileParts {
-  NFA<E> nfa;
-  int endPos = 0;
-  OrdList first;
-  int k = 0;
-};
-}  // namespace detail
-
 template <class E>
 CompiledRegexp<E> compileAbstree(Abstree<E> parsed) {
-  auto parts = std::make_shared<Lazy<detail::CompileParts<E>>>([parsed] {
-    auto [tree, n] = augmentT(parsed);
-    auto [nfa, k] = makeNFA(tree, initNFA<E>(n));
-    return detail::CompileParts<E>{std::move(nfa), n, firstPos(tree), k};
-  });
+  std::optional<BuiltNFA<E>> built = buildNFA(parsed);
+  if (!built) {
+    CompiledRegexp<E> c = compileFailing<E>("Regular expression too large");
+    c.tooLarge = true;
+    return c;
+  }
   CompiledRegexp<E> c;
-  c.nfa = std::make_shared<const Lazy<NFA<E>>>([parts] { return parts->get().nfa; });
-  c.endPos = std::make_shared<const Lazy<int>>([parts] { return parts->get().endPos; });
-  c.firstPos = std::make_shared<const Lazy<OrdList>>([parts] { return parts->get().first; });
-  c.intervals = std::make_shared<const Lazy<int>>([parts] { return parts->get().k; });
+  c.nfa = std::make_shared<const Lazy<NFA<E>>>(Lazy<NFA<E>>::ready(std::move(built->nfa)));
+  c.endPos = std::make_shared<const Lazy<int>>(Lazy<int>::ready(built->endPos));
+  c.firstPos = std::make_shared<const Lazy<OrdList>>(Lazy<OrdList>::ready(std::move(built->first)));
+  c.intervals = std::make_shared<const Lazy<int>>(Lazy<int>::ready(built->k));
   c.anchored = std::make_shared<const Lazy<bool>>([parsed] { return isPrefix(parsed); });
   return c;
 }

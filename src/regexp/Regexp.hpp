@@ -27,17 +27,26 @@ class MatchResult {
     JUST,     // it matched: record()
   };
   static MatchResult illegal() { return MatchResult(Kind::ILLEGAL, std::nullopt); }
+  // ILLEGAL for an expression that parses but whose automaton would pass
+  // kMaxAutomatonSize.
+  static MatchResult tooLarge() {
+    MatchResult r(Kind::ILLEGAL, std::nullopt);
+    r.tooLarge_ = true;
+    return r;
+  }
   static MatchResult nothing() { return MatchResult(Kind::NOTHING, std::nullopt); }
   static MatchResult just(MatchRecord<E> r) { return MatchResult(Kind::JUST, std::move(r)); }
 
   Kind kind() const { return kind_; }
   // The record of a JUST result (only then).
   const MatchRecord<E>& record() const { return *record_; }
+  bool isTooLarge() const { return tooLarge_; }
 
  private:
   MatchResult(Kind k, std::optional<MatchRecord<E>> r) : kind_(k), record_(std::move(r)) {}
   Kind kind_;
   std::optional<MatchRecord<E>> record_;
+  bool tooLarge_ = false;
 };
 
 template <class E> MatchResult<E> JUST(MatchRecord<E> r) { return MatchResult<E>::just(std::move(r)); }
@@ -72,6 +81,9 @@ template <class E> bool matchedSubexp(const MatchResult<E>& r, std::string_view 
 }
 template <class E> bool legalRegexp(const MatchResult<E>& r) { return r.kind() != MatchResult<E>::Kind::ILLEGAL; }
 template <class E> bool matchedAny(const MatchResult<E>& r) { return r.kind() == MatchResult<E>::Kind::JUST; }
+// True for an ILLEGAL result whose expression parsed but was refused for
+// the size of its automaton (see kMaxAutomatonSize).
+template <class E> bool tooLargeRegexp(const MatchResult<E>& r) { return r.isTooLarge(); }
 
 // Text readers: the same, as UTF-8 texts.
 std::string wholeMatch(const MatchResultS& r);
@@ -93,6 +105,25 @@ MatchResultS searchS(std::string_view expression, const std::vector<MatcherFlag>
 MatchResultS searchExtS(std::string_view expression, const std::vector<MatcherFlag>& flags,
                         const std::vector<UserMatcher<char32_t>>& matchers,
                         const std::vector<Assertion<char32_t>>& assertions, std::string_view input);
+
+// Where searchS(expression, {}, text) matches when `input` is the decoded
+// text: the elements before the match and the match's length; nothing when
+// the expression does not parse or finds nothing. For lexers that take token
+// after token off one text: they decode it once and search its rest by
+// offset, instead of decoding the rest again for every token.
+struct MatchAt {
+  std::size_t start = 0;   // elements skipped before the match
+  std::size_t length = 0;  // elements matched
+};
+std::optional<MatchAt> searchAtS(std::string_view expression, std::u32string_view input);
+
+// Whether wholeMatch(searchS(expression, {}, input)) is the whole input,
+// searching only as far as the answer needs: a match that begins after
+// the start of the input cannot be all of it, so later starts are tried
+// only for an expression with counted repetitions (whose bookkeeping can
+// end the run there). An expression that does not parse gives the answer
+// for an empty match; one refused as too large gives nothing.
+std::optional<bool> matchesWholeS(std::string_view expression, std::string_view input);
 
 // Replaces the first match (every match with Global_Match) of `expression`
 // by the expansion of `templ` ("${m}", "${m_before_}", "${m_after_}",
@@ -204,6 +235,7 @@ MatchResult<E> searchExtP(std::string_view expression, const std::vector<UserMat
                           const std::vector<Assertion<E>>& assertions, const std::vector<E>& input) {
   auto c = compileRegexpP<E>(expression, {}, matchers, assertions);
   if (!c) return MatchResult<E>::illegal();
+  if (c->tooLarge) return MatchResult<E>::tooLarge();
   auto rec = execRegexp(*c, input);
   if (!rec) return MatchResult<E>::nothing();
   return MatchResult<E>::just(std::move(*rec));
@@ -217,6 +249,7 @@ MatchResult<E> searchBasicP(std::string_view expression, const std::vector<UserM
                             const std::vector<Assertion<E>>& assertions, const std::vector<E>& input) {
   auto c = compileRegexpPB<E>(expression, {}, matchers, assertions);
   if (!c) return MatchResult<E>::illegal();
+  if (c->tooLarge) return MatchResult<E>::tooLarge();
   auto rec = execRegexp(*c, input);
   if (!rec) return MatchResult<E>::nothing();
   return MatchResult<E>::just(std::move(*rec));
@@ -286,7 +319,7 @@ std::vector<E> substExtP(std::string_view expression, std::string_view templ, co
                          const std::vector<UserMatcher<E>>& matchers, const std::vector<Assertion<E>>& assertions,
                          const std::vector<E>& input) {
   auto c = compileRegexpP<E>(expression, {}, matchers, assertions);
-  if (!c) return input;
+  if (!c || c->tooLarge) return input;
   std::vector<E> out;
   const bool replaced = detail::substitute<E>(
       *c, templ, detail::hasGlobal(flags), input.data(), input.size(),

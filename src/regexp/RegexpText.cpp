@@ -32,6 +32,7 @@ const std::optional<CompiledRegexp<char32_t>>& cachedCompile(std::string_view ex
 
 MatchResultS run(const std::optional<CompiledRegexp<char32_t>>& c, std::string_view input) {
   if (!c) return MatchResultS::illegal();
+  if (c->tooLarge) return MatchResultS::tooLarge();
   const std::u32string in = text::decode(input);
   auto rec = execRegexp(*c, in.data(), in.size());
   if (!rec) return MatchResultS::nothing();
@@ -51,6 +52,27 @@ MatchResultS searchExtS(std::string_view expression, const std::vector<MatcherFl
   return run(compileRegexpS(expression, flags, matchers, assertions), input);
 }
 
+std::optional<MatchAt> searchAtS(std::string_view expression, std::u32string_view input) {
+  const std::optional<CompiledRegexp<char32_t>>& c = cachedCompile(expression, {});
+  if (!c || c->tooLarge) return std::nullopt;
+  std::optional<MatchSpan<char32_t>> span = findMatch(*c, input.data(), input.size());
+  if (!span) return std::nullopt;
+  return MatchAt{span->start, span->match.size()};
+}
+
+std::optional<bool> matchesWholeS(std::string_view expression, std::string_view input) {
+  const std::optional<CompiledRegexp<char32_t>>& c = cachedCompile(expression, {});
+  if (!c) return input.empty();
+  if (c->tooLarge) return std::nullopt;
+  const std::u32string in = text::decode(input);
+  const bool counted = c->intervals->get() > 0;
+  std::optional<MatchSpan<char32_t>> span = findMatch(*c, in.data(), in.size(), std::nullopt, !counted);
+  // The matched text, written back as UTF-8, must be the input byte for
+  // byte (a stray byte read as a character is written back otherwise).
+  if (!span) return input.empty();  // no match: the empty text against the input
+  return span->start == 0 && span->match.size() == in.size() && text::encode(in) == input;
+}
+
 std::string substExtS(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,
                       const std::vector<UserMatcher<char32_t>>& matchers,
                       const std::vector<Assertion<char32_t>>& assertions, std::string_view input) {
@@ -60,7 +82,7 @@ std::string substExtS(std::string_view expression, std::string_view templ, const
     c = &cachedCompile(expression, flags);
   else
     own = compileRegexpS(expression, flags, matchers, assertions);
-  if (!*c) return std::string(input);
+  if (!*c || (*c)->tooLarge) return std::string(input);
   const std::u32string in = text::decode(input);
   std::string out;
   out.reserve(input.size());

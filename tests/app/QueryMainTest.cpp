@@ -198,6 +198,17 @@ TEST(QueryMain, WriteToAClosedPipeEndsWithStatus1) {
   EXPECT_EQ(err, "vorn-query: write error: Broken pipe\n");
 }
 
+TEST(QueryMain, Utf16DocumentEndsTheRunWithStatus1) {
+  const fs::path dir = fs::temp_directory_path() / ("vorn_query_utf16_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "u16.xml", std::ios::binary) << std::string("\xFF\xFE<\0s\0/\0>\0", 10);
+  const Outcome o = runQuery(dir.string(), "filterOneBest person() in file 'u16.xml'");
+  fs::remove_all(dir);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "vorn-query: u16.xml: UTF-16 documents are not supported\n");
+}
+
 TEST(QueryMain, WrongArgumentsShowUsage) {
   const Outcome o = runQuery(VORN_TEST_DATA, "", "");
   EXPECT_EQ(o.status, 2);

@@ -149,5 +149,30 @@ TEST(EngineWalk, RememberingTriedThreadsChangesNoResult) {
   EXPECT_LT(matched, compared * 3 / 4 + compared / 8);
 }
 
+// The whole-text test of match conditions, which stops after the first
+// start where later ones cannot matter, answers as the whole search does.
+TEST(EngineWalk, WholeTextTestAgreesWithTheSearch) {
+  PatternGen gen(20261213);
+  auto outcome = [](auto&& f) -> std::string {
+    try {
+      return f() ? "whole" : "not";
+    } catch (const FatalError& e) {
+      return std::string("FAIL ") + e.what();
+    }
+  };
+  int whole = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string pattern = gen.pattern();
+    for (int t = 0; t < 3; ++t) {
+      const std::string text = gen.text(t == 2 ? 20 : 6, t == 0 ? "ab" : "abc \n");
+      const std::string bySearch = outcome([&] { return wholeMatch(searchS(pattern, {}, text)) == text; });
+      ASSERT_EQ(outcome([&] { return *matchesWholeS(pattern, text); }), bySearch)
+          << "pattern '" << pattern << "' text '" << text << "'";
+      whole += bySearch == "whole";
+    }
+  }
+  EXPECT_GT(whole, 500);
+}
+
 }  // namespace
 }  // namespace vorn::regexp
