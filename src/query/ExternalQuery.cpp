@@ -187,14 +187,22 @@ SubQueryResult manageOrSons(const std::string& op, const std::string& searchMode
 
 // ---- Variables and conditions ------------------------------------------
 
-AnswerList mangeVarsAndConds(const std::shared_ptr<const Lazy<xml::Tree>>& dataTree,
-                             const ConditionSet& conditions, const AnswerList& answers,
-                             const VarList& variables, int filterFlag) {
+namespace {
+// The answers with their roots adjusted, once the filter flag is known good.
+AnswerList adjustedAnswers(const AnswerList& answers, int filterFlag) {
   if (filterFlag != 0 && filterFlag != 1)
     unhandled("./ExternalQuery:(110,0)-(118,80)|function mangeVarsAndConds");
   AnswerList adjusted;
   adjusted.reserve(answers.size());
   for (const NodePos& a : answers) adjusted.push_back(adjustRoot(a));
+  return adjusted;
+}
+}  // namespace
+
+AnswerList mangeVarsAndConds(const std::shared_ptr<const Lazy<xml::Tree>>& dataTree,
+                             const ConditionSet& conditions, const AnswerList& answers,
+                             const VarList& variables, int filterFlag) {
+  const AnswerList adjusted = adjustedAnswers(answers, filterFlag);
 
   if (filterFlag == 1) {
     // With no answer neither the document nor the conditions are looked at.
@@ -212,11 +220,7 @@ AnswerList mangeVarsAndConds(const std::shared_ptr<const Lazy<xml::Tree>>& dataT
 
 AnswerList mangeVarsAndConds(const Lazy<index::DocumentNodes>& document, const ConditionSet& conditions,
                              const AnswerList& answers, const VarList& variables, int filterFlag) {
-  if (filterFlag != 0 && filterFlag != 1)
-    unhandled("./ExternalQuery:(110,0)-(118,80)|function mangeVarsAndConds");
-  AnswerList adjusted;
-  adjusted.reserve(answers.size());
-  for (const NodePos& a : answers) adjusted.push_back(adjustRoot(a));
+  const AnswerList adjusted = adjustedAnswers(answers, filterFlag);
 
   if (filterFlag == 1) {
     if (adjusted.empty()) return {};

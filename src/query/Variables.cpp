@@ -419,6 +419,20 @@ FoundVars findVars(const index::DocumentNodes& document, const RemovalMarks* mar
 
 // ---- Driver -------------------------------------------------------------------
 
+namespace {
+// An answer's associations once every required variable is bound and the
+// conditions hold over its bindings; nothing otherwise.
+std::optional<std::vector<Association>> acceptedAssociations(const std::vector<VarBinding>& found,
+                                                             const ConditionSet& conditions) {
+  const std::vector<std::string>& required = conditions.required;
+  if (found.size() < required.size() || verifyAllAssoc(required, found)) return std::nullopt;
+  const std::vector<VarBinding> kept =
+      orderAssoc(verifyConditions(found, conditions.matchConditions, conditions.exprConditions));
+  if (kept.size() < required.size() || verifyAllAssoc(required, kept)) return std::nullopt;
+  return clear(kept);
+}
+}  // namespace
+
 std::vector<index::NodePos> manageVariables(const std::vector<index::NodePos>& answers,
                                             const std::vector<Variable>& variables,
                                             const Tree& document, const ConditionSet& conditions,
@@ -452,15 +466,12 @@ std::vector<index::NodePos> manageVariables(const std::vector<index::NodePos>& a
     if (negative) out.push_back(documentRecord(std::move(doc)));
     return out;
   }
-  const std::vector<std::string>& required = conditions.required;
   Tree doc = document;
   for (const index::NodePos& a : answers) {
     const std::vector<VarBinding> found = findVars(doc, polarity, variables, a.node).bindings;
-    if (found.size() < required.size() || verifyAllAssoc(required, found)) continue;
-    const std::vector<VarBinding> kept = orderAssoc(
-        verifyConditions(found, conditions.matchConditions, conditions.exprConditions));
-    if (kept.size() < required.size() || verifyAllAssoc(required, kept)) continue;
-    const std::vector<Association> assocs = clear(kept);
+    const std::optional<std::vector<Association>> accepted = acceptedAssociations(found, conditions);
+    if (!accepted) continue;
+    const std::vector<Association>& assocs = *accepted;
     if (negative)
       doc = deleteEmbeddingFromText(doc, a.node, assocs);
     else
@@ -511,14 +522,11 @@ void runVariables(const std::vector<index::NodePos>& answers, const std::vector<
     }
     return;
   }
-  const std::vector<std::string>& required = conditions.required;
   for (const index::NodePos& a : answers) {
     const std::vector<VarBinding> found = findVars(document, marks, polarity, variables, a.node).bindings;
-    if (found.size() < required.size() || verifyAllAssoc(required, found)) continue;
-    const std::vector<VarBinding> kept = orderAssoc(
-        verifyConditions(found, conditions.matchConditions, conditions.exprConditions));
-    if (kept.size() < required.size() || verifyAllAssoc(required, kept)) continue;
-    const std::vector<Association> assocs = clear(kept);
+    const std::optional<std::vector<Association>> accepted = acceptedAssociations(found, conditions);
+    if (!accepted) continue;
+    const std::vector<Association>& assocs = *accepted;
     if (negative)
       marks->take(a.node, assocs);
     else

@@ -19,15 +19,6 @@ using testsupport::dump;
 using testsupport::E;
 using testsupport::T;
 
-std::string dump(const std::vector<VarBinding>& bs) {
-  std::string s;
-  for (const VarBinding& b : bs) {
-    s += (s.empty() ? "" : "; ") + b.name + "@" + b.id + ":";
-    for (const Tree& t : b.trees) s += " " + dump(t);
-  }
-  return s;
-}
-
 std::string outcome(const std::function<std::string()>& f) {
   try {
     return f();

@@ -14,15 +14,6 @@ using testsupport::dump;
 using testsupport::E;
 using testsupport::T;
 
-std::string dump(const std::vector<VarBinding>& bs) {
-  std::string s;
-  for (const VarBinding& b : bs) {
-    s += (s.empty() ? "" : "; ") + b.name + "@" + b.id + ":";
-    for (const Tree& t : b.trees) s += " " + dump(t);
-  }
-  return s;
-}
-
 std::string failureOf(const std::function<void()>& f) {
   try {
     f();

@@ -1,5 +1,5 @@
-// Small builders and a compact dump of trees, shared by the tests of
-// variables, conditions and answer removal.
+// Small builders and a compact dump of trees and variable bindings, shared
+// by the tests of variables, conditions and answer removal.
 #pragma once
 
 #include <string>
@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "query/Variables.hpp"
 #include "xml/XML.hpp"
 
 namespace vorn::query::testsupport {
@@ -24,6 +25,16 @@ inline std::string dump(const Tree& t) {
   s += "(";
   for (std::size_t i = 0; i < t.children().size(); ++i) s += (i ? "," : "") + dump(t.children()[i]);
   return s + ")";
+}
+
+// Bindings as "X@id: tree tree; Y@id: ...".
+inline std::string dump(const std::vector<VarBinding>& bs) {
+  std::string s;
+  for (const VarBinding& b : bs) {
+    s += (s.empty() ? "" : "; ") + b.name + "@" + b.id + ":";
+    for (const Tree& t : b.trees) s += " " + dump(t);
+  }
+  return s;
 }
 
 }  // namespace vorn::query::testsupport

@@ -24,12 +24,6 @@ std::string dump(const std::vector<Tree>& ts) {
   return s;
 }
 
-std::string dump(const std::vector<VarBinding>& bs) {
-  std::string s;
-  for (const VarBinding& b : bs) s += (s.empty() ? "" : "; ") + b.name + "@" + b.id + ": " + dump(b.trees);
-  return s;
-}
-
 VarBinding B(std::string name, std::string id, std::vector<Tree> trees = {T("t")}) {
   return {std::move(name), std::move(id), std::move(trees)};
 }

@@ -9,37 +9,6 @@ using namespace vorn::regexp::testutil;
 
 namespace {
 
-std::string setText(const OrdList& s) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < s.size(); ++i) out += (i ? "," : "") + std::to_string(s[i]);
-  return out + "]";
-}
-
-std::string actionText(const IntervalAction& a) {
-  return std::visit(
-      [](const auto& x) -> std::string {
-        using X = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<X, IntStart>) return "IntStart " + std::to_string(x.label);
-        else if constexpr (std::is_same_v<X, Reset>) return "Reset " + std::to_string(x.label);
-        else if constexpr (std::is_same_v<X, IntContinue>) return "IntContinue " + setText(x.positions);
-        else if constexpr (std::is_same_v<X, NGIntContinue>) return "NGIntContinue " + setText(x.positions);
-        else if constexpr (std::is_same_v<X, IntEnd> || std::is_same_v<X, NGIntEnd>)
-          return std::string(std::is_same_v<X, IntEnd> ? "IntEnd" : "NGIntEnd") + "(" + std::to_string(x.label) +
-                 "," + std::to_string(x.min) + "," + std::to_string(x.max) + "," + setText(x.loop) + "," +
-                 setText(x.exit) + ")";
-        else
-          return std::string(std::is_same_v<X, MinEnd> ? "MinEnd" : "NGMinEnd") + "(" + std::to_string(x.label) +
-                 "," + std::to_string(x.min) + "," + setText(x.loop) + "," + setText(x.exit) + ")";
-      },
-      a);
-}
-
-std::string subText(const SubexpAction& a) {
-  if (auto* x = std::get_if<NFASubAdd>(&a)) return "Add " + x->name;
-  if (auto* x = std::get_if<NFASubContinue>(&a)) return "Continue " + setText(x->positions);
-  return "End " + std::get<NFASubEnd>(a).name;
-}
-
 // "p: next | interval actions | sub-expression actions" per node.
 std::vector<std::string> dumpNFA(const T& parsed, int* k = nullptr) {
   auto [t, n] = augmentT(parsed);
