@@ -110,4 +110,14 @@ void BM_NamedGroups(benchmark::State& state) {
 }
 BENCHMARK(BM_NamedGroups)->Arg(60)->Arg(80)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
+// Two groups of one name and a back reference to the second (found by
+// fuzzing): the first group's text is started afresh before any read.
+void BM_BackReferenceGroups(benchmark::State& state) {
+  const std::string pattern = " x@([a-z]+) x@([a-z]+)\\d${x}";
+  const std::string text(static_cast<std::size_t>(state.range(0)), 'c');
+  for (auto _ : state) benchmark::DoNotOptimize(regexp::searchS(pattern, {}, text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_BackReferenceGroups)->Arg(250)->Arg(500)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -235,6 +235,7 @@ class Engine {
       if (const auto* br = std::get_if<NFABack<E>>(&nfa.at(p).elem)) readNames_.push_back(br->name);
     std::sort(readNames_.begin(), readNames_.end());
     readNames_.erase(std::unique(readNames_.begin(), readNames_.end()), readNames_.end());
+    if (!readNames_.empty()) findLiveTexts();
   }
 
   // Successors of thread t, in priority order (may end in an error marker).
@@ -282,19 +283,32 @@ class Engine {
 
   TextArena<E>& arena() { return arena_; }
 
-  // The texts of t that a later step can read, in t's order: those a back
-  // reference names; all of them once a sub-expression has taken a step
-  // that matched nothing, since the texts then take part in telling a
-  // zero-width loop (see nodeSuccessors). False when none can be read.
-  bool readTexts(const SubMap<E>& m, SubMap<E>& out) const {
+  // The texts of a thread on `pos` that a later step can read, in its
+  // map's order: those a back reference names, and of those only the ones
+  // that some path from `pos` reads before starting them afresh (the others
+  // keep their name and whether they are open, without their content); all
+  // of them once a sub-expression has taken a step that matched nothing,
+  // since the texts then take part in telling a zero-width loop (see
+  // nodeSuccessors). False when none can be read.
+  bool readTexts(const SubMap<E>& m, const OrdList& pos, SubMap<E>& out) const {
     out.clear();
     if (allTextsRead_) {
       out = m;
       return true;
     }
     if (readNames_.empty()) return false;
-    for (const auto& kv : m)
-      if (std::binary_search(readNames_.begin(), readNames_.end(), kv.first)) out.push_back(kv);
+    for (const auto& kv : m) {
+      auto it = std::lower_bound(readNames_.begin(), readNames_.end(), kv.first);
+      if (it == readNames_.end() || *it != kv.first) continue;
+      const std::size_t r = static_cast<std::size_t>(it - readNames_.begin());
+      bool read = false;
+      for (int p : pos)
+        if (live(p, r, kv.second.open)) {
+          read = true;
+          break;
+        }
+      out.emplace_back(kv.first, read ? kv.second : SubexpText<E>{kv.second.open, nullptr, 0});
+    }
     return true;
   }
   // True once, when readTexts has just come to take all texts.
@@ -440,6 +454,91 @@ class Engine {
     return true;
   }
 
+  // live_[(p * names + r) * 2 + open]: a thread on position p whose text of
+  // read name r is open (or closed) may reach a back reference to r before
+  // that text is started afresh.
+  bool live(int p, std::size_t r, bool open) const {
+    return live_[(static_cast<std::size_t>(p) * readNames_.size() + r) * 2 + (open ? 1 : 0)] != 0;
+  }
+
+  // Which texts can still be read, from each position: a fixed point over
+  // the automaton, from the back references backwards. Stepping from p, a
+  // text goes on through p's sub-expression actions: closed by NFASubEnd,
+  // lost where NFASubAdd finds it closed, and handed to the positions of an
+  // NFASubContinue in the state it has there, to the remaining positions
+  // in the state it has after the last action. Every position that the
+  // next list or an interval action offers counts as a successor.
+  void findLiveTexts() {
+    const std::size_t n = static_cast<std::size_t>(nfa_.size());
+    const std::size_t names = readNames_.size();
+    live_.assign((n + 1) * names * 2, 0);
+    auto nameIndex = [&](const std::string& name) -> std::size_t {
+      auto it = std::lower_bound(readNames_.begin(), readNames_.end(), name);
+      return it != readNames_.end() && *it == name ? static_cast<std::size_t>(it - readNames_.begin()) : names;
+    };
+    auto index = [&](int p, std::size_t r, bool open) {
+      return (static_cast<std::size_t>(p) * names + r) * 2 + (open ? 1 : 0);
+    };
+    // preds[index(q, r, e)]: the states (p, r, m) that hand on a text to q in state e.
+    std::vector<std::vector<std::size_t>> preds(live_.size());
+    for (int p = 1; p <= nfa_.size(); ++p) {
+      const Node<E>& x = nfa_.at(p);
+      OrdList succ = x.nexts;
+      auto add = [&](const OrdList& s) { succ = unionOL(succ, s); };
+      for (const IntervalAction& a : x.ints)
+        std::visit(
+            [&](const auto& v) {
+              using V = std::decay_t<decltype(v)>;
+              if constexpr (std::is_same_v<V, IntContinue> || std::is_same_v<V, NGIntContinue>) add(v.positions);
+              else if constexpr (std::is_same_v<V, IntEnd> || std::is_same_v<V, NGIntEnd> ||
+                                 std::is_same_v<V, MinEnd> || std::is_same_v<V, NGMinEnd>) {
+                add(v.loop);
+                add(v.exit);
+              }
+            },
+            a);
+      for (std::size_t r = 0; r < names; ++r)
+        for (bool open : {false, true}) {
+          const std::size_t from = index(p, r, open);
+          OrdList rest = succ;
+          bool isOpen = open;
+          bool lost = false;
+          for (const SubexpAction& a : x.ses) {
+            if (const auto* sa = std::get_if<NFASubAdd>(&a)) {
+              if (nameIndex(sa->name) == r && !isOpen) {
+                lost = true;
+                break;
+              }
+            } else if (const auto* se = std::get_if<NFASubEnd>(&a)) {
+              if (nameIndex(se->name) == r) isOpen = false;
+            } else {
+              const OrdList& c = std::get<NFASubContinue>(a).positions;
+              for (int q : intersectOL(c, rest)) preds[index(q, r, isOpen)].push_back(from);
+              rest = minusOL(rest, c);
+            }
+          }
+          if (!lost)
+            for (int q : rest) preds[index(q, r, isOpen)].push_back(from);
+        }
+    }
+    std::vector<std::size_t> work;
+    auto mark = [&](std::size_t i) {
+      if (live_[i]) return;
+      live_[i] = 1;
+      work.push_back(i);
+    };
+    for (int p = 1; p <= nfa_.size(); ++p)
+      if (const auto* br = std::get_if<NFABack<E>>(&nfa_.at(p).elem)) {
+        mark(index(p, nameIndex(br->name), false));
+        mark(index(p, nameIndex(br->name), true));
+      }
+    while (!work.empty()) {
+      const std::size_t i = work.back();
+      work.pop_back();
+      for (std::size_t from : preds[i]) mark(from);
+    }
+  }
+
   // Puts s_ in front of accRev_ (merging a single OLD successor into an
   // OLD first thread).
   void mergeSuccessors(const Thread<E>& parent) {
@@ -476,6 +575,7 @@ class Engine {
   std::vector<Count> mins_;  // per label: minimum of a bounded repetition, -1 for none
   std::vector<std::vector<long long>> resetFirst_;  // per position: labels it resets first
   std::vector<std::string> readNames_;  // names a back reference reads, sorted
+  std::vector<unsigned char> live_;     // see live()
   bool allTextsRead_ = false;           // a sub-expression took a step matching nothing
   bool allTextsNowRead_ = false;
   TextArena<E> arena_;
@@ -567,18 +667,28 @@ class TriedStates {
   TriedStates(const E* input, std::size_t size, const Engine<E>& engine)
       : input_(input), end_(input + size), engine_(engine) {}
 
+  // With false, threads that a text a later step reads sets apart are
+  // neither remembered nor looked for (see findMatch).
+  void rememberTexts(bool on) { withTexts_ = on; }
+
   bool contains(const Thread<E>& t) {
-    if (!inInput(t)) return others_.find(t) != others_.end();
+    if (!inInput(t)) return (withTexts_ || t.m->empty()) && others_.find(t) != others_.end();
     Key k;
     return known(t, k) && keys_.count(k) != 0;
   }
-  void add(Thread<E> t) {
+  // Remembers t; false when it was left out.
+  bool add(Thread<E> t) {
     if (!inInput(t)) {
+      if (!withTexts_ && !t.m->empty()) return false;
       t.hist.reset();
       others_.insert(std::move(t));
-      return;
+      return true;
     }
-    keys_.insert(Key{number(positions_, t.pos), number(counters_, usedCounters(t)), texts(t), offset(t)});
+    const bool hasTexts = readTextsOf(t);
+    if (hasTexts && !withTexts_ && setApartByTexts()) return false;
+    const std::uint32_t txt = hasTexts ? 1 + number(texts_, read_) : 0;
+    keys_.insert(Key{number(positions_, t.pos), number(counters_, usedCounters(t)), txt, offset(t)});
+    return true;
   }
   void clear() {
     keys_.clear();
@@ -645,13 +755,18 @@ class TriedStates {
     out = it->second;
     return true;
   }
-  // The number of the texts a later step can read; 0 for none (the texts
-  // point into the input or into the engine's arena, both alive for the
-  // whole search). Texts that nothing reads again do not set threads
-  // apart: two threads that differ only in them reach the same states.
-  std::uint32_t texts(const Thread<E>& t) {
-    if (t.m->empty() || !engine_.readTexts(*t.m, read_) || read_.empty()) return 0;
-    return 1 + number(texts_, read_);
+  // read_: the texts of t a later step can read (they point into the input
+  // or into the engine's arena, both alive for the whole search); false
+  // for none. Texts that nothing reads again do not set threads apart: two
+  // threads that differ only in them reach the same states.
+  bool readTextsOf(const Thread<E>& t) {
+    return !t.m->empty() && engine_.readTexts(*t.m, t.pos, read_) && !read_.empty();
+  }
+  // Whether read_ holds the content of some text, not only its name.
+  bool setApartByTexts() const {
+    for (const auto& kv : read_)
+      if (kv.second.n > 0) return true;
+    return false;
   }
   // The key of t if every part of it has a number already.
   // t's counters with those its positions reset first as NILL: threads
@@ -666,10 +781,11 @@ class TriedStates {
   bool known(const Thread<E>& t, Key& k) {
     k.rest = offset(t);
     if (!numbered(positions_, t.pos, k.pos) || !numbered(counters_, usedCounters(t), k.counters)) return false;
-    if (t.m->empty() || !engine_.readTexts(*t.m, read_) || read_.empty()) {
+    if (!readTextsOf(t)) {
       k.texts = 0;
       return true;
     }
+    if (!withTexts_ && setApartByTexts()) return false;
     if (!numbered(texts_, read_, k.texts)) return false;
     ++k.texts;
     return true;
@@ -681,6 +797,7 @@ class TriedStates {
   std::vector<long long> unused_;
   Counters countersScratch_;
   SubMap<E> read_;
+  bool withTexts_ = true;
   std::unordered_set<Key, KeyHash> keys_;
   Numbers<OrdList> positions_;
   Numbers<Counters> counters_;
@@ -722,8 +839,10 @@ struct MatchSpan {
 // which try a few threads per element, so it begins only once a search has
 // tried more threads than a small multiple of its input; and where threads
 // hardly ever meet again (two windows running with fewer than one skipped
-// per 32 added: back references make every start's threads their own) it
-// stops, to try again once the search has done as much work again. A laxer
+// per 32 added) it first leaves out the threads that a text a back
+// reference reads sets apart (such threads seldom meet; the others may
+// still meet from one start to the next), then, should that not pay
+// either, stops, to try again once the search has done as much work again. A laxer
 // bound stops too early on patterns whose threads do meet, and the
 // unremembered walk then multiplies; so does judging the first window
 // alone, which holds the whole start that remembering began in ("(.*a)"
@@ -759,6 +878,7 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
   std::size_t added = 0, skipped = 0, checkAt = 0;  // while remembering
   std::size_t windowAdded = 0, windowSkipped = 0;   // at the last check
   bool lastWindowPaid = true;
+  bool withTexts = true;  // threads set apart by texts a back reference reads are remembered too
   frames.reserve(16);
   cursor.reserve(16);
   auto push = [&]() -> std::vector<Thread<E>>& {
@@ -811,6 +931,8 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
         remembering = true;
         added = skipped = windowAdded = windowSkipped = 0;
         lastWindowPaid = true;
+        withTexts = true;
+        tried->rememberTexts(true);
         checkAt = size + 1024;
       }
       if (remembering && tried->contains(t)) {
@@ -827,15 +949,26 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
       if (children.empty()) {
         --depth;
       } else if (remembering) {
-        tried->add(std::move(t));
-        if (++added == checkAt) {
+        if (tried->add(std::move(t)) && ++added == checkAt) {
           // Judged window by window: the first one also holds the threads
           // of the start during which remembering began, which could not
           // have met anything yet.
           const bool paid = (skipped - windowSkipped) * 32 >= added - windowAdded;
-          if (!paid && !lastWindowPaid && !rememberFrom) {
-            remembering = false;
+          if (!paid && !lastWindowPaid && !rememberFrom && withTexts) {
+            // Threads told apart by the texts a back reference reads seldom
+            // meet within a start; those without such texts may still meet
+            // from one start to the next.
+            withTexts = false;
             tried->clear();
+            tried->rememberTexts(false);
+            added = skipped = windowAdded = windowSkipped = 0;
+            lastWindowPaid = true;
+            checkAt = size + 1024;
+          } else if (!paid && !lastWindowPaid && !rememberFrom) {
+            remembering = false;
+            withTexts = true;
+            tried->clear();
+            tried->rememberTexts(true);
             rememberAt = 2 * expanded;
           } else {
             lastWindowPaid = paid;

@@ -77,6 +77,21 @@ TEST(EngineLimits, TextsABackReferenceReadsStillCount) {
   EXPECT_EQ(show(pattern, "aaaab", std::nullopt), "0|5 x=aa");
 }
 
+// Found by fuzzing: two groups of one name and a back reference to the
+// second; the first group's text is started afresh before anything reads
+// it, so it no longer sets threads apart (cubic in the text: 45 s over
+// 1,000 characters; now quadratic, as the second group's texts must be).
+TEST(EngineLimits, TextsStartedAfreshBeforeAnyRead) {
+  const std::string pattern = " x@([a-z]+) x@([a-z]+)\\d${x}";
+  EXPECT_EQ(show(pattern, std::string(300, 'c'), std::nullopt), "NOTHING");
+  for (const std::string& text : {std::string("ab1a"), std::string("abc1bc"), std::string("xab1abab"),
+                                  std::string(10, 'c') + "1cc"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(show(pattern, text, 0), show(pattern, text, kNever));
+  }
+  EXPECT_EQ(show(pattern, "abc1bc", std::nullopt), "0|6 x=bc");
+}
+
 // A thousand "a*" and a "b": half a million next positions, compiled in
 // several gigabytes once; now refused as too large (see EngineBuildTest).
 TEST(EngineLimits, AnAutomatonTooLargeIsRefused) {
