@@ -61,8 +61,8 @@ class RemainingDocument;
 // over exctractTree(code, *records)). `tree` is left empty in both.
 struct QueryOutcome {
   xml::Tree tree;
-  std::shared_ptr<const RemainingDocument> remaining;
-  std::shared_ptr<const AnswerList> records;
+  std::shared_ptr<const RemainingDocument> remaining{};
+  std::shared_ptr<const AnswerList> records{};
   int code = 0;
 };
 // The run of evalExternalQuery, failing at the same points, except that a
