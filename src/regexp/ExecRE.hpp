@@ -685,10 +685,23 @@ class TriedStates {
       return true;
     }
     const bool hasTexts = readTextsOf(t);
-    if (hasTexts && !withTexts_ && setApartByTexts()) return false;
-    const std::uint32_t txt = hasTexts ? 1 + number(texts_, read_) : 0;
+    const bool apart = hasTexts && setApartByTexts();
+    if (apart && !withTexts_) return false;
+    std::uint32_t txt = 0;
+    if (hasTexts) {
+      txt = 1 + number(texts_, read_);
+      if (apart_.size() < txt) apart_.resize(txt, false);
+      apart_[txt - 1] = apart;
+    }
     keys_.insert(Key{number(positions_, t.pos), number(counters_, usedCounters(t)), txt, offset(t)});
     return true;
+  }
+  // Forgets the threads that a text a later step reads sets apart.
+  void forgetSetApartByTexts() {
+    for (auto it = keys_.begin(); it != keys_.end();)
+      it = it->texts != 0 && apart_[it->texts - 1] ? keys_.erase(it) : std::next(it);
+    for (auto it = others_.begin(); it != others_.end();) it = it->m->empty() ? std::next(it) : others_.erase(it);
+    kept_ = keys_.size() + others_.size();
   }
   void clear() {
     keys_.clear();
@@ -696,6 +709,7 @@ class TriedStates {
     positions_.clear();
     counters_.clear();
     texts_.clear();
+    apart_.clear();
     kept_ = 0;
   }
   // Threads whose rest lies before `from` in the input cannot come back
@@ -797,6 +811,7 @@ class TriedStates {
   std::vector<long long> unused_;
   Counters countersScratch_;
   SubMap<E> read_;
+  std::vector<bool> apart_;  // per texts number: some text's content sets the threads apart
   bool withTexts_ = true;
   std::unordered_set<Key, KeyHash> keys_;
   Numbers<OrdList> positions_;
@@ -841,8 +856,9 @@ struct MatchSpan {
 // hardly ever meet again (two windows running with fewer than one skipped
 // per 32 added) it first leaves out the threads that a text a back
 // reference reads sets apart (such threads seldom meet; the others may
-// still meet from one start to the next), then, should that not pay
-// either, stops, to try again once the search has done as much work again. A laxer
+// still meet from one start to the next), to take them again once the
+// search has done as much work again; and should remembering the others
+// not pay either, it stops, to try again after as much work again. A laxer
 // bound stops too early on patterns whose threads do meet, and the
 // unremembered walk then multiplies; so does judging the first window
 // alone, which holds the whole start that remembering began in ("(.*a)"
@@ -879,6 +895,7 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
   std::size_t windowAdded = 0, windowSkipped = 0;   // at the last check
   bool lastWindowPaid = true;
   bool withTexts = true;  // threads set apart by texts a back reference reads are remembered too
+  std::size_t textsAgainAt = 0;  // without them: when to take them again
   frames.reserve(16);
   cursor.reserve(16);
   auto push = [&]() -> std::vector<Thread<E>>& {
@@ -934,6 +951,14 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
         withTexts = true;
         tried->rememberTexts(true);
         checkAt = size + 1024;
+      } else if (remembering && !withTexts && expanded >= textsAgainAt) {
+        // As much work again: remember every thread again, keeping those
+        // remembered meanwhile.
+        withTexts = true;
+        tried->rememberTexts(true);
+        added = skipped = windowAdded = windowSkipped = 0;
+        lastWindowPaid = true;
+        checkAt = size + 1024;
       }
       if (remembering && tried->contains(t)) {
         ++skipped;
@@ -959,11 +984,12 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
             // meet within a start; those without such texts may still meet
             // from one start to the next.
             withTexts = false;
-            tried->clear();
+            tried->forgetSetApartByTexts();
             tried->rememberTexts(false);
             added = skipped = windowAdded = windowSkipped = 0;
             lastWindowPaid = true;
             checkAt = size + 1024;
+            textsAgainAt = 2 * expanded;
           } else if (!paid && !lastWindowPaid && !rememberFrom) {
             remembering = false;
             withTexts = true;

@@ -3,6 +3,8 @@
 // them. Their speed is measured in bench/LimitsBench.cpp.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -90,6 +92,32 @@ TEST(EngineLimits, TextsStartedAfreshBeforeAnyRead) {
     EXPECT_EQ(show(pattern, text, 0), show(pattern, text, kNever));
   }
   EXPECT_EQ(show(pattern, "abc1bc", std::nullopt), "0|6 x=bc");
+}
+
+// Found by fuzzing: a back reference after a repeated group over a short
+// text. Leaving out of the tried threads those its texts set apart, for
+// good, made the walk repeat itself (0.1 s in Release, a timeout in the
+// fuzzing build); they are taken again after as much work again.
+TEST(EngineLimits, BackReferenceAfterARepeatedGroup) {
+  std::ifstream in(std::string(VORN_TEST_DATA) + "/regexp/backref-repeated-group.bin", std::ios::binary);
+  const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(input.size(), 3u);
+  // One byte of flags (Single_Line), the pattern and the template on a line
+  // each, the text.
+  std::string_view rest(input);
+  rest.remove_prefix(1);
+  auto line = [&rest] {
+    const std::size_t nl = rest.find('\n');
+    const std::string_view head = rest.substr(0, nl);
+    rest.remove_prefix(nl + 1);
+    return head;
+  };
+  const std::string_view pattern = line();
+  const std::string_view templ = line();
+  const std::vector<MatcherFlag> flags{MatcherFlag::Single_Line};
+  EXPECT_EQ(show(std::string(pattern), std::string(rest), std::nullopt), "NOTHING");
+  EXPECT_FALSE(matchedAny(searchS(pattern, flags, rest)));
+  EXPECT_EQ(substS(pattern, templ, flags, rest), rest);
 }
 
 // A thousand "a*" and a "b": half a million next positions, compiled in
