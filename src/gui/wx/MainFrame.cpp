@@ -41,6 +41,14 @@ wxListBox* newList(wxWindow* parent) {
   return new wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, kListStyle);
 }
 
+// GTK sizes a list for the rows of its font alone, which leaves the last
+// of a few fixed rows half hidden; a list whose rows never change gets a
+// minimum height that shows them all.
+void showAllRows(wxListBox* list) {
+  const int rows = static_cast<int>(list->GetCount());
+  list->SetMinSize(wxSize(-1, rows * (list->GetCharHeight() + 8) + 6));
+}
+
 wxTextCtrl* newEntry(wxWindow* parent, const ControlState& c, long style) {
   return new wxTextCtrl(parent, wxID_ANY, toWx(c.text), wxDefaultPosition, wxDefaultSize, style);
 }
@@ -115,6 +123,7 @@ void MainFrame::createBuildPage() {
   deleteNestedButton = withFirstState(newButton(p, v.deleteNestedButton), v.deleteNestedButton);
   nestingEntry->SetEditable(v.nestingEntry.editable);
   filterList = withFirstState(newList(p), v.filterList);
+  showAllRows(filterList);
   filterTypeRadio = withFirstState(newRadio(p, v.filterTypeRadio, wxRA_SPECIFY_ROWS), v.filterTypeRadio);
   resultTypeRadio = withFirstState(newRadio(p, v.resultTypeRadio, wxRA_SPECIFY_COLS), v.resultTypeRadio);
   maxCostLabel = withFirstState(new wxStaticText(p, wxID_ANY, toWx(v.maxCostLabel.label)), v.maxCostLabel);
@@ -122,6 +131,7 @@ void MainFrame::createBuildPage() {
 
   p = patternPanel;
   insertChoiceList = withFirstState(newList(p), v.insertChoiceList);
+  showAllRows(insertChoiceList);
   patternDisplay = withFirstState(newEntry(p, v.patternDisplay, kWrappedTextStyle), v.patternDisplay);
   patternDisplay->SetEditable(v.patternDisplay.editable);
   patternUndoButton = withFirstState(newButton(p, v.patternUndoButton), v.patternUndoButton);

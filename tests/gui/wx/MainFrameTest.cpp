@@ -207,6 +207,17 @@ TEST_F(MainFrameTest, ClientSizeIs650WideAndAtLeast500High) {
   EXPECT_GE(frame->GetClientSize().y, minimum.y);
 }
 
+TEST_F(MainFrameTest, FixedListsShowAllTheirRowsAtOpeningSize) {
+  // Scrolled to the top, with nothing under the bottom pixel row: every row
+  // is whole.
+  for (wxListBox* list : {frame->filterList, frame->insertChoiceList}) {
+    const int bottom = list->GetClientSize().y - 1;
+    EXPECT_EQ(list->HitTest(wxPoint(10, 1)), 0);
+    EXPECT_EQ(list->HitTest(wxPoint(10, bottom)), wxNOT_FOUND)
+        << fromWx(list->GetString(list->GetCount() - 1)) << " is cut off";
+  }
+}
+
 TEST_F(MainFrameTest, ExtraHeightGoesToListsComboAndTextAreas) {
   MainFrame& f = *frame;
   const std::vector<wxWindow*> grow = {f.xmlFileList, f.loadXmlButton, f.insertChoiceList, f.conditionCombo,

@@ -185,6 +185,9 @@ class SessionTest : public ::testing::Test {
     const std::size_t before = services.insertions.size();
     services.insertionAnswers.push_back(std::move(answer));
     clickRow(frame->insertChoiceList, row);
+    // The scripted dialog answers at once; a second click on the same row
+    // within GTK's double-click time would be taken as a double click.
+    pump(600);
     ASSERT_EQ(services.insertions.size(), before + 1) << "the insertion dialog did not open";
     // The choice is let go, so that the same row can be chosen again.
     EXPECT_EQ(frame->insertChoiceList->GetSelection(), wxNOT_FOUND);
