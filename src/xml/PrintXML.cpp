@@ -150,31 +150,18 @@ void printEvents(const std::vector<XMLEvent>& evs) {
 void printXML(const Tree& t) { printEvents(serializeTree(t)); }
 
 std::string showXML(const Tree& t) {
-  std::string out;
-  struct Frame {
-    const Tree* node;
-    std::size_t next;
-  };
-  std::vector<Frame> stack{{&t, 0}};
-  bool entering = true;
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    const XMLNode& label = f.node->label();
-    const auto* el = std::get_if<ELNode>(&label);
-    const bool walksChildren = el || std::holds_alternative<RTNode>(label);
-    if (entering) {
-      entering = false;
-      if (el) {
+  struct Writer {
+    std::string& out;
+    bool enter(const Tree& n, std::size_t) {
+      const XMLNode& label = n.label();
+      if (const auto* el = std::get_if<ELNode>(&label)) {
         out.push_back('<');
         out += el->name;
         appendAttributes(out, el->attributes);
-        if (f.node->children().empty()) {
-          out += "/>";
-          stack.pop_back();
-          continue;
-        }
-        out.push_back('>');
-      } else if (auto* x = std::get_if<TXNode>(&label)) {
+        out += n.children().empty() ? "/>" : ">";
+        return true;
+      }
+      if (auto* x = std::get_if<TXNode>(&label)) {
         appendEscapedText(out, x->text);
       } else if (auto* p = std::get_if<PINode>(&label)) {
         appendPI(out, p->target, p->data);
@@ -187,16 +174,16 @@ std::string showXML(const Tree& t) {
         out += r->name;
         out.push_back(';');
       }
+      // Only a document root walks its children besides an element.
+      return std::holds_alternative<RTNode>(label);
     }
-    if (walksChildren && f.next < f.node->children().size()) {
-      const Tree* c = &f.node->children()[f.next++];
-      stack.push_back(Frame{c, 0});
-      entering = true;
-      continue;
+    void leave(const Tree& n) {
+      const auto* el = std::get_if<ELNode>(&n.label());
+      if (el && !n.children().empty()) appendEndTag(out, el->name);
     }
-    if (el) appendEndTag(out, el->name);
-    stack.pop_back();
-  }
+  };
+  std::string out;
+  walkTree(t, Writer{out});
   return out;
 }
 

@@ -77,6 +77,38 @@ RoseTree<A> leafNode(A label) { return RoseTree<A>(std::move(label)); }
 // explicit stack, so trees of any depth are handled. The caller's function
 // object is called once per node.
 
+// Walks t depth first with an explicit stack. `visit.enter(node, index)` is
+// called when a node is reached (index: its place among its siblings, 0 for
+// t) and returns whether its children are walked; `visit.leave(node)` is
+// called once they are done, or at once when they are skipped.
+template <class A, class Visitor>
+void walkTree(const RoseTree<A>& t, Visitor&& visit) {
+  struct Frame {
+    const RoseTree<A>* node;
+    std::size_t next;
+  };
+  std::vector<Frame> stack;
+  auto reach = [&](const RoseTree<A>& n, std::size_t index) {
+    if (visit.enter(n, index))
+      stack.push_back(Frame{&n, 0});
+    else
+      visit.leave(n);
+  };
+  reach(t, 0);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    const auto& cs = f.node->children();
+    if (f.next < cs.size()) {
+      const std::size_t index = f.next++;
+      reach(cs[index], index);  // may grow the stack: f is not used after this
+      continue;
+    }
+    const RoseTree<A>& done = *f.node;
+    stack.pop_back();
+    visit.leave(done);
+  }
+}
+
 namespace detail {
 // Rebuilds a tree top-down: step(parent's accumulator, label) gives the new
 // label and the accumulator that every child receives.
@@ -220,32 +252,25 @@ auto accumTree(F f, Acc a, const RoseTree<A>& t) {
 // "[c1,c2]", in parentheses at a context precedence of 11 or more.
 template <class A, class ShowLabel>
 void showsPrecTree(std::string& out, int prec, const RoseTree<A>& t, ShowLabel showLabel) {
-  struct Frame {
-    const RoseTree<A>* node;
-    std::size_t next;
-    bool paren;
-  };
-  std::vector<Frame> stack;
-  auto open = [&](const RoseTree<A>& n, bool paren) {
-    if (paren) out.push_back('(');
-    out += "Tree ";
-    showLabel(out, 11, n.label());
-    out += " [";
-    stack.push_back(Frame{&n, 0, paren});
-  };
-  open(t, prec >= 11);
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next < f.node->children().size()) {
-      if (f.next > 0) out.push_back(',');
-      const RoseTree<A>& c = f.node->children()[f.next++];
-      open(c, false);
-      continue;
+  struct Shows {
+    std::string& out;
+    ShowLabel& showLabel;
+    const RoseTree<A>* top;
+    bool topEnclosed;
+    bool enter(const RoseTree<A>& n, std::size_t index) {
+      if (index > 0) out.push_back(',');
+      if (&n == top && topEnclosed) out.push_back('(');
+      out += "Tree ";
+      showLabel(out, 11, n.label());
+      out += " [";
+      return true;
     }
-    out.push_back(']');
-    if (f.paren) out.push_back(')');
-    stack.pop_back();
-  }
+    void leave(const RoseTree<A>& n) {
+      out.push_back(']');
+      if (&n == top && topEnclosed) out.push_back(')');
+    }
+  };
+  walkTree(t, Shows{out, showLabel, &t, prec >= 11});
 }
 
 // y = f(parent's new label, x); the root's from v.

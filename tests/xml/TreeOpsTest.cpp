@@ -2,6 +2,7 @@
 // top-down accumulations, and their behaviour on very deep trees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "xml/Tree.hpp"
@@ -88,6 +89,27 @@ TEST(TreeOps, TextFormOverAnyLabelType) {
   EXPECT_EQ(out, "(Tree 7 [])");
 }
 
+// Records the walk as "<x:i" on entering x at sibling place i and ">x" on
+// leaving it; children of `skip` are not walked.
+struct Trace {
+  std::string& out;
+  int skip;
+  bool enter(const T& n, std::size_t index) {
+    out += "<" + std::to_string(n.label()) + ":" + std::to_string(index);
+    return n.label() != skip;
+  }
+  void leave(const T& n) { out += ">" + std::to_string(n.label()); }
+};
+
+TEST(TreeOps, WalkEntersAndLeavesEveryNodeInOrder) {
+  std::string out;
+  walkTree(sample(), Trace{out, -1});
+  EXPECT_EQ(out, "<1:0<2:0<4:0>4>2<3:1>3>1");
+  out.clear();
+  walkTree(sample(), Trace{out, 2});  // d is under the skipped b
+  EXPECT_EQ(out, "<1:0<2:0>2<3:1>3>1");
+}
+
 TEST(TreeOps, DeepTreesNeedNoRecursion) {
   const int n = 200000;
   T deep = leafNode(0);
@@ -102,6 +124,17 @@ TEST(TreeOps, DeepTreesNeedNoRecursion) {
   std::string text;
   showsPrecTree(text, 0, deep, [](std::string& o, int, int x) { o += std::to_string(x % 10); });
   EXPECT_EQ(text.size(), static_cast<std::size_t>(n) * 9);
+  struct Depth {
+    int now = 0, most = 0;
+    bool enter(const T&, std::size_t) {
+      most = std::max(most, ++now);
+      return true;
+    }
+    void leave(const T&) { --now; }
+  } depth;
+  walkTree(deep, depth);
+  EXPECT_EQ(depth.most, n);
+  EXPECT_EQ(depth.now, 0);
   auto chain = anaTree([](int k) { return std::make_pair(k, k > 0 ? std::vector<int>{k - 1} : std::vector<int>{}); }, n);
   EXPECT_EQ(chain.label(), n);
 }
