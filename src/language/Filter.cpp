@@ -17,6 +17,7 @@
 #include <chrono>
 #include <climits>
 #include <iostream>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -421,17 +422,42 @@ void writeRemaining(std::ostream& stream, const query::RemainingDocument& doc) {
   stream.write(out.data(), static_cast<std::streamsize>(out.size()));
 }
 
-// Writes "0000" over the list exctractTree(code, records) makes (two items
-// or more) as writeFormattedXML writes the built tree (layout 1), each item
-// made and written in turn. Every answer is restored first, so that a
-// failure of the restoration, or then of the printing, comes before
-// anything is written, as it does for the built tree.
-void writeAnswers(std::ostream& stream, const query::AnswerList& records, int code) {
-  query::SharedAttributeRestorer restorer;
+// Writes "0000" over the list exctractTree(code, .) makes of the records
+// `forEach` gives (two items or more, given twice in the same order) as
+// writeFormattedXML writes the built tree (layout 1), each item made and
+// written in turn. Every answer is restored first, so that a failure of the
+// restoration, or then of the printing, comes before anything is written,
+// as it does for the built tree. With `stableSons`, the sons of combined
+// answers are the same trees wherever the same son recurs, so each is
+// restored and checked once.
+template <class ForEach>
+void writeAnswers(std::ostream& stream, ForEach&& forEach, int code, bool stableSons) {
+  query::SharedAttributeRestorer shared;
+  std::unordered_map<const void*, bool> sonPrintable;
+  auto restore = [&](const xml::Tree& t) {
+    if (stableSons) return shared.restore(t);
+    query::SharedAttributeRestorer own;
+    return own.restore(t);
+  };
+  auto combined = [](const xml::Tree& t) {
+    const auto* el = std::get_if<xml::ELNode>(&t.label());
+    return el && (el->name == "and" || el->name == "or" || el->name == "xor");
+  };
   auto kept = [code](const index::NodePos& a) { return code != 2 || a.cost == 0; };
   bool fails = false;
-  for (const index::NodePos& a : records)
-    if (kept(a) && !printable(restorer.restore(a.node))) fails = true;
+  forEach([&](const index::NodePos& a) {
+    if (!kept(a)) return;
+    const xml::Tree t = restore(a.node);
+    if (!stableSons || !combined(t)) {
+      if (!printable(t)) fails = true;
+      return;
+    }
+    for (const xml::Tree& c : t.children()) {
+      auto [it, fresh] = sonPrintable.try_emplace(c.identity());
+      if (fresh) it->second = printable(c);
+      if (!it->second) fails = true;
+    }
+  });
   if (fails) throw FatalError::unhandled(kPrintFailure);
   constexpr std::size_t chunk = 1 << 16;
   std::string out;
@@ -443,14 +469,28 @@ void writeAnswers(std::ostream& stream, const query::AnswerList& records, int co
   };
   const std::string root = control("0000", 1);
   out += "<" + root + ">\n";
-  for (const index::NodePos& a : records) {
-    if (!kept(a)) continue;
+  forEach([&](const index::NodePos& a) {
+    if (!kept(a)) return;
     if (code == 1) formatXML(1, 1, xml::elTree("Query Rank", {}, {{"rank", std::to_string(a.cost)}}), out, spill);
-    formatXML(1, 1, restorer.restore(a.node), out, spill);
+    formatXML(1, 1, restore(a.node), out, spill);
     spill(out);
-  }
+  });
   out += "</" + root + ">\n";
   stream.write(out.data(), static_cast<std::streamsize>(out.size()));
+}
+
+void writeAnswers(std::ostream& stream, const query::AnswerList& records, int code) {
+  writeAnswers(
+      stream,
+      [&records](auto&& visit) {
+        for (const index::NodePos& a : records) visit(a);
+      },
+      code, true);
+}
+
+void writeAnswers(std::ostream& stream, const query::PairedAnswers& paired) {
+  writeAnswers(
+      stream, [&paired](auto&& visit) { paired.forEach(visit); }, paired.code(), paired.sharesSons());
 }
 
 }  // namespace
@@ -506,6 +546,8 @@ bool filterXML(std::string_view queryText, std::ostream& out) {
     writeRemaining(out, *result.remaining);
   else if (result.records)
     writeAnswers(out, *result.records, result.code);
+  else if (result.paired)
+    writeAnswers(out, *result.paired);
   else
     writeFormattedXML(out, 0, 1, result.tree);
   out << "\n";
