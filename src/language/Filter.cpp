@@ -169,6 +169,37 @@ bool printable(const xml::Tree& tree) {
   return true;
 }
 
+// False where restoring the attributes of the answer tree would fail: an
+// element with attributes of its own, an attribute element over anything
+// but a text, or a node that is neither an element nor a text leaf.
+bool restorable(const xml::Tree& tree) {
+  auto plainElement = [](const xml::Tree& t) {
+    const auto* el = std::get_if<xml::ELNode>(&t.label());
+    return el && el->attributes.empty();
+  };
+  auto textLeafNode = [](const xml::Tree& t) { return std::holds_alternative<xml::TXNode>(t.label()) && t.isLeaf(); };
+  if (textLeafNode(tree)) return true;
+  if (!plainElement(tree)) return false;
+  std::vector<const xml::Tree*> todo{&tree};
+  while (!todo.empty()) {
+    const xml::Tree* t = todo.back();
+    todo.pop_back();
+    for (const xml::Tree& c : t->children()) {
+      const auto* el = std::get_if<xml::ELNode>(&c.label());
+      const bool attribute = el && !el->name.empty() && el->name[0] == '@' && el->attributes.empty() &&
+                             c.children().size() == 1;
+      if (attribute) {
+        if (!textLeafNode(c.children()[0])) return false;
+      } else if (plainElement(c)) {
+        todo.push_back(&c);
+      } else if (!textLeafNode(c)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // Fails as printing the tree would, before anything is printed.
 void checkPrintable(const xml::Tree& tree) {
   if (!printable(tree)) throw FatalError::unhandled(kPrintFailure);
@@ -429,9 +460,11 @@ void writeRemaining(std::ostream& stream, const query::RemainingDocument& doc) {
 // restoration, or then of the printing, comes before anything is written,
 // as it does for the built tree. With `stableSons`, the sons of combined
 // answers are the same trees wherever the same son recurs, so each is
-// restored and checked once.
-template <class ForEach>
-void writeAnswers(std::ostream& stream, ForEach&& forEach, int code, bool stableSons) {
+// restored and checked once; with `hasPieces` as well, `forEachPiece` gives
+// records that hold among them every son the records can hold.
+template <class ForEach, class ForEachPiece>
+void writeAnswers(std::ostream& stream, ForEach&& forEach, ForEachPiece&& forEachPiece, int code,
+                  bool stableSons, bool hasPieces) {
   query::SharedAttributeRestorer shared;
   std::unordered_map<const void*, bool> sonPrintable;
   auto restore = [&](const xml::Tree& t) {
@@ -445,8 +478,7 @@ void writeAnswers(std::ostream& stream, ForEach&& forEach, int code, bool stable
   };
   auto kept = [code](const index::NodePos& a) { return code != 2 || a.cost == 0; };
   bool fails = false;
-  forEach([&](const index::NodePos& a) {
-    if (!kept(a)) return;
+  auto check = [&](const index::NodePos& a) {
     const xml::Tree t = restore(a.node);
     if (!stableSons || !combined(t)) {
       if (!printable(t)) fails = true;
@@ -457,7 +489,25 @@ void writeAnswers(std::ostream& stream, ForEach&& forEach, int code, bool stable
       if (fresh) it->second = printable(c);
       if (!it->second) fails = true;
     }
-  });
+  };
+  // Where the pieces hold every son the records can have and none of them
+  // fails, no record can: the records need not be checked one by one.
+  bool piecesPass = stableSons && hasPieces;
+  if (piecesPass) {
+    forEachPiece([&](const index::NodePos& a) {
+      if (!piecesPass) return;
+      if (!restorable(a.node))
+        piecesPass = false;
+      else
+        check(a);
+    });
+    piecesPass = piecesPass && !fails;
+    fails = false;
+  }
+  if (!piecesPass)
+    forEach([&](const index::NodePos& a) {
+      if (kept(a)) check(a);
+    });
   if (fails) throw FatalError::unhandled(kPrintFailure);
   constexpr std::size_t chunk = 1 << 16;
   std::string out;
@@ -485,12 +535,13 @@ void writeAnswers(std::ostream& stream, const query::AnswerList& records, int co
       [&records](auto&& visit) {
         for (const index::NodePos& a : records) visit(a);
       },
-      code, true);
+      [](auto&&) {}, code, true, false);
 }
 
 void writeAnswers(std::ostream& stream, const query::PairedAnswers& paired) {
   writeAnswers(
-      stream, [&paired](auto&& visit) { paired.forEach(visit); }, paired.code(), paired.sharesSons());
+      stream, [&paired](auto&& visit) { paired.forEach(visit); },
+      [&paired](auto&& visit) { paired.forEachPiece(visit); }, paired.code(), paired.sharesSons(), true);
 }
 
 }  // namespace

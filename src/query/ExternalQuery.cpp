@@ -390,6 +390,22 @@ PairedAnswers::~PairedAnswers() = default;
 
 bool PairedAnswers::sharesSons() const { return step_->sharesSons(); }
 
+void PairedAnswers::forEachPiece(const std::function<void(const NodePos&)>& visit) const {
+  if (step_->rejectsAll()) return;
+  for (const auto& factor : pairings_->factors) {
+    for (const NodePos& r : *factor) {
+      std::vector<Tree> sons;
+      const auto* el = std::get_if<xml::ELNode>(&r.node.label());
+      if (el && (el->name == "and" || el->name == "or" || el->name == "xor"))
+        sons = r.node.children();
+      else
+        sons.push_back(r.node);
+      const NodePos piece = combinedRecord(r.cost, Tree(xml::ELNode{pairings_->op, {}}, std::move(sons)));
+      if (std::optional<NodePos> p = step_->apply(adjustRoot(piece))) visit(*p);
+    }
+  }
+}
+
 void PairedAnswers::forEach(const std::function<void(const NodePos&)>& visit) const {
   if (step_->rejectsAll()) return;
   pairings_->forEach([&](const NodePos& pairing) {

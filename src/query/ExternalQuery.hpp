@@ -177,6 +177,11 @@ class PairedAnswers {
   // The sons of the records' combined roots are the same trees each time
   // the same member record recurs, for as long as this object lives.
   bool sharesSons() const;
+  // Where the sons are shared: one record per record of each factor, its
+  // combined root over the sons that record gives every pairing it is in,
+  // stepped as the pairings are. Every son of every pairing is a son of one
+  // of these.
+  void forEachPiece(const std::function<void(const NodePos&)>& visit) const;
 
  private:
   std::shared_ptr<const RootPairings> pairings_;
