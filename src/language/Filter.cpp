@@ -55,7 +55,31 @@ struct Frame {
   std::string shownName;      // the name written in its lines
   std::size_t depth;          // its depth
   std::size_t nextChild = 0;  // index of the next child to print
+
+  bool hasNext() const { return nextChild < tree->children().size(); }
+  const xml::Tree& takeNext() { return tree->children()[nextChild++]; }
 };
+
+// Writes the rest of every open element, innermost first: each remaining
+// child through `emit(child, depth)` (which may open an element of its own)
+// and then the element's closing line. The explicit stack keeps a document
+// of any depth off the native stack.
+template <class OpenFrame, class Emit, class Spill>
+void closeOpenElements(std::vector<OpenFrame>& open, std::string& out, Emit&& emit, Spill&& spill) {
+  while (!open.empty()) {
+    OpenFrame& f = open.back();
+    if (f.hasNext()) {
+      const std::size_t depth = f.depth + 1;
+      emit(f.takeNext(), depth);  // may push a frame: `f` is not used after this
+      spill(out);
+      continue;
+    }
+    indent(out, f.depth);
+    out += "</" + f.shownName + ">\n";
+    open.pop_back();
+    spill(out);
+  }
+}
 
 }  // namespace
 
@@ -136,19 +160,7 @@ void formatXML(int depth, int mode, const xml::Tree& tree, std::string& out, Spi
   };
 
   emit(tree, depth < 0 ? 0 : static_cast<std::size_t>(depth));
-  while (!open.empty()) {
-    Frame& f = open.back();
-    if (f.nextChild < f.tree->children().size()) {
-      const xml::Tree& child = f.tree->children()[f.nextChild++];
-      emit(child, f.depth + 1);  // may push a frame: `f` is not used after this
-      spill(out);
-      continue;
-    }
-    indent(out, f.depth);
-    out += "</" + f.shownName + ">\n";
-    open.pop_back();
-    spill(out);
-  }
+  closeOpenElements(open, out, emit, spill);
 }
 
 // False where printing the tree would fail.
@@ -416,8 +428,11 @@ void writeRemaining(std::ostream& stream, const query::RemainingDocument& doc) {
   struct Open {
     std::vector<std::int32_t> kids;
     std::size_t next;
-    std::string shown;
+    std::string shownName;
     std::size_t depth;
+
+    bool hasNext() const { return next < kids.size(); }
+    std::int32_t takeNext() { return kids[next++]; }
   };
   std::vector<Open> open;
   auto emit = [&](std::int32_t p, std::size_t depth) {
@@ -436,19 +451,7 @@ void writeRemaining(std::ostream& stream, const query::RemainingDocument& doc) {
   const std::string root = control("0000", 1);
   out += "<" + root + ">\n";
   emit(1, 1);
-  while (!open.empty()) {
-    Open& f = open.back();
-    if (f.next < f.kids.size()) {
-      const std::int32_t child = f.kids[f.next++];
-      emit(child, f.depth + 1);  // may push: `f` is not used after this
-      spill(out);
-      continue;
-    }
-    indent(out, f.depth);
-    out += "</" + f.shown + ">\n";
-    open.pop_back();
-    spill(out);
-  }
+  closeOpenElements(open, out, emit, spill);
   out += "</" + root + ">\n";
   stream.write(out.data(), static_cast<std::streamsize>(out.size()));
 }
