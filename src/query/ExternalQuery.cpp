@@ -161,6 +161,66 @@ RootAnswers foldOrAll(const MemberChain& chain) {
   return {{}, std::move(p)};
 }
 
+std::size_t cheapestAt(const AnswerList& list) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < list.size(); ++i)
+    if (list[i].cost < list[best].cost) best = i;
+  return best;
+}
+
+// The fold of compute_ExtSum_best: the earliest cheapest record of every
+// member joined, the join formed once at the end (a join per member would
+// copy the sons gathered so far each time).
+RootAnswers foldAndBest(const MemberChain& chain) {
+  std::vector<std::shared_ptr<const AnswerList>> lists{chain.answers(0)};
+  if (lists.front()->empty()) return {};
+  std::vector<const Tree*> parts{&(*lists.front())[cheapestAt(*lists.front())].node};
+  int cost = (*lists.front())[cheapestAt(*lists.front())].cost;
+  for (std::size_t k = 1; k < chain.size(); ++k) {
+    lists.push_back(chain.answers(k));
+    const AnswerList& a = *lists.back();
+    if (a.empty()) return {};
+    const NodePos& y = a[cheapestAt(a)];
+    if (k == 1) checkExternalTree(*parts.front());
+    checkExternalTree(y.node);
+    parts.push_back(&y.node);
+    cost += y.cost;
+  }
+  return {{combinedRecord(cost, buildExternalTreeOf("and", parts))}, nullptr};
+}
+
+// The fold of compute_ExtMin_best: the running record is the earliest
+// cheapest record of one member, or the join of those of members of equal
+// least costs (of their summed cost); the join formed once at the end.
+RootAnswers foldOrBest(const MemberChain& chain) {
+  std::vector<std::shared_ptr<const AnswerList>> lists{chain.answers(0)};
+  std::vector<const Tree*> parts;  // none while the running list is empty
+  int cost = 0;
+  auto cheapest = [](const AnswerList& a) -> const NodePos& { return a[cheapestAt(a)]; };
+  if (!lists.front()->empty()) {
+    parts.push_back(&cheapest(*lists.front()).node);
+    cost = cheapest(*lists.front()).cost;
+  }
+  for (std::size_t k = 1; k < chain.size(); ++k) {
+    lists.push_back(chain.answers(k));
+    const AnswerList& a = *lists.back();
+    if (a.empty()) continue;
+    const NodePos& y = cheapest(a);
+    if (parts.empty() || cost > y.cost) {
+      parts.assign(1, &y.node);
+      cost = y.cost;
+      continue;
+    }
+    if (cost < y.cost) continue;
+    if (parts.size() == 1) checkExternalTree(*parts.front());
+    checkExternalTree(y.node);
+    parts.push_back(&y.node);
+    cost += y.cost;
+  }
+  if (parts.empty()) return {};
+  return {{combinedRecord(cost, buildExternalTreeOf("or", parts))}, nullptr};
+}
+
 // The left fold of a combinator over the members' answers, as a loop; an
 // "and" fold stops reading members once its list is empty.
 RootAnswers foldList(const MemberChain& chain, Combinator combine, bool readsFirstOnly) {
@@ -172,7 +232,7 @@ RootAnswers foldList(const MemberChain& chain, Combinator combine, bool readsFir
   return {std::move(acc), nullptr};
 }
 
-enum class FoldKind { andAll, orAll, list };
+enum class FoldKind { andAll, orAll, andBest, orBest, list };
 
 // The fold shared by manageANDSons and manageOrSons.
 SubQueryResult foldMembers(FoldKind kind, Combinator combine, bool readsFirstOnly,
@@ -183,6 +243,8 @@ SubQueryResult foldMembers(FoldKind kind, Combinator combine, bool readsFirstOnl
   acc.rootAnswers = lazy<RootAnswers>([chain, kind, combine, readsFirstOnly] {
     if (kind == FoldKind::andAll) return foldAndAll(*chain);
     if (kind == FoldKind::orAll) return foldOrAll(*chain);
+    if (kind == FoldKind::andBest) return foldAndBest(*chain);
+    if (kind == FoldKind::orBest) return foldOrBest(*chain);
     return foldList(*chain, combine, readsFirstOnly);
   });
   acc.answers = lazy<AnswerList>([root = acc.rootAnswers] {
@@ -295,7 +357,7 @@ SubQueryResult manageANDSons(const std::string& searchMode, const MemberEvaluato
   if (members.empty()) return accumulated;
   if (isAllMode(searchMode))
     return foldMembers(FoldKind::andAll, &compute_ExtSum_all, true, evaluator, accumulated, members);
-  return foldMembers(FoldKind::list, &compute_ExtSum_best, true, evaluator, accumulated, members);
+  return foldMembers(FoldKind::andBest, &compute_ExtSum_best, true, evaluator, accumulated, members);
 }
 
 SubQueryResult manageOrSons(const std::string& op, const std::string& searchMode,
@@ -310,7 +372,8 @@ SubQueryResult manageOrSons(const std::string& op, const std::string& searchMode
     c = all ? &compute_Extxor_all : &compute_Extxor_best;
   else
     unhandled("./ExternalQuery:(95,0)-(105,62)|function manageOrSons");
-  const FoldKind kind = all && op == "or" ? FoldKind::orAll : FoldKind::list;
+  FoldKind kind = FoldKind::list;
+  if (op == "or") kind = all ? FoldKind::orAll : FoldKind::orBest;
   return foldMembers(kind, c, false, evaluator, accumulated, members);
 }
 
