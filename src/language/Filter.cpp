@@ -17,6 +17,7 @@
 #include <chrono>
 #include <climits>
 #include <iostream>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -54,7 +55,31 @@ struct Frame {
   std::string shownName;      // the name written in its lines
   std::size_t depth;          // its depth
   std::size_t nextChild = 0;  // index of the next child to print
+
+  bool hasNext() const { return nextChild < tree->children().size(); }
+  const xml::Tree& takeNext() { return tree->children()[nextChild++]; }
 };
+
+// Writes the rest of every open element, innermost first: each remaining
+// child through `emit(child, depth)` (which may open an element of its own)
+// and then the element's closing line. The explicit stack keeps a document
+// of any depth off the native stack.
+template <class OpenFrame, class Emit, class Spill>
+void closeOpenElements(std::vector<OpenFrame>& open, std::string& out, Emit&& emit, Spill&& spill) {
+  while (!open.empty()) {
+    OpenFrame& f = open.back();
+    if (f.hasNext()) {
+      const std::size_t depth = f.depth + 1;
+      emit(f.takeNext(), depth);  // may push a frame: `f` is not used after this
+      spill(out);
+      continue;
+    }
+    indent(out, f.depth);
+    out += "</" + f.shownName + ">\n";
+    open.pop_back();
+    spill(out);
+  }
+}
 
 }  // namespace
 
@@ -135,19 +160,7 @@ void formatXML(int depth, int mode, const xml::Tree& tree, std::string& out, Spi
   };
 
   emit(tree, depth < 0 ? 0 : static_cast<std::size_t>(depth));
-  while (!open.empty()) {
-    Frame& f = open.back();
-    if (f.nextChild < f.tree->children().size()) {
-      const xml::Tree& child = f.tree->children()[f.nextChild++];
-      emit(child, f.depth + 1);  // may push a frame: `f` is not used after this
-      spill(out);
-      continue;
-    }
-    indent(out, f.depth);
-    out += "</" + f.shownName + ">\n";
-    open.pop_back();
-    spill(out);
-  }
+  closeOpenElements(open, out, emit, spill);
 }
 
 // False where printing the tree would fail.
@@ -164,6 +177,37 @@ bool printable(const xml::Tree& tree) {
     const bool leafText = std::holds_alternative<xml::TXNode>(label) || std::holds_alternative<xml::CXNode>(label) ||
                           std::holds_alternative<xml::ENNode>(label);
     if (!leafText || !t->children().empty()) return false;
+  }
+  return true;
+}
+
+// False where restoring the attributes of the answer tree would fail: an
+// element with attributes of its own, an attribute element over anything
+// but a text, or a node that is neither an element nor a text leaf.
+bool restorable(const xml::Tree& tree) {
+  auto plainElement = [](const xml::Tree& t) {
+    const auto* el = std::get_if<xml::ELNode>(&t.label());
+    return el && el->attributes.empty();
+  };
+  auto textLeafNode = [](const xml::Tree& t) { return std::holds_alternative<xml::TXNode>(t.label()) && t.isLeaf(); };
+  if (textLeafNode(tree)) return true;
+  if (!plainElement(tree)) return false;
+  std::vector<const xml::Tree*> todo{&tree};
+  while (!todo.empty()) {
+    const xml::Tree* t = todo.back();
+    todo.pop_back();
+    for (const xml::Tree& c : t->children()) {
+      const auto* el = std::get_if<xml::ELNode>(&c.label());
+      const bool attribute = el && !el->name.empty() && el->name[0] == '@' && el->attributes.empty() &&
+                             c.children().size() == 1;
+      if (attribute) {
+        if (!textLeafNode(c.children()[0])) return false;
+      } else if (plainElement(c)) {
+        todo.push_back(&c);
+      } else if (!textLeafNode(c)) {
+        return false;
+      }
+    }
   }
   return true;
 }
@@ -384,8 +428,11 @@ void writeRemaining(std::ostream& stream, const query::RemainingDocument& doc) {
   struct Open {
     std::vector<std::int32_t> kids;
     std::size_t next;
-    std::string shown;
+    std::string shownName;
     std::size_t depth;
+
+    bool hasNext() const { return next < kids.size(); }
+    std::int32_t takeNext() { return kids[next++]; }
   };
   std::vector<Open> open;
   auto emit = [&](std::int32_t p, std::size_t depth) {
@@ -404,34 +451,66 @@ void writeRemaining(std::ostream& stream, const query::RemainingDocument& doc) {
   const std::string root = control("0000", 1);
   out += "<" + root + ">\n";
   emit(1, 1);
-  while (!open.empty()) {
-    Open& f = open.back();
-    if (f.next < f.kids.size()) {
-      const std::int32_t child = f.kids[f.next++];
-      emit(child, f.depth + 1);  // may push: `f` is not used after this
-      spill(out);
-      continue;
-    }
-    indent(out, f.depth);
-    out += "</" + f.shown + ">\n";
-    open.pop_back();
-    spill(out);
-  }
+  closeOpenElements(open, out, emit, spill);
   out += "</" + root + ">\n";
   stream.write(out.data(), static_cast<std::streamsize>(out.size()));
 }
 
-// Writes "0000" over the list exctractTree(code, records) makes (two items
-// or more) as writeFormattedXML writes the built tree (layout 1), each item
-// made and written in turn. Every answer is restored first, so that a
-// failure of the restoration, or then of the printing, comes before
-// anything is written, as it does for the built tree.
-void writeAnswers(std::ostream& stream, const query::AnswerList& records, int code) {
-  query::SharedAttributeRestorer restorer;
+// Writes "0000" over the list exctractTree(code, .) makes of the records
+// `forEach` gives (two items or more, given twice in the same order) as
+// writeFormattedXML writes the built tree (layout 1), each item made and
+// written in turn. Every answer is restored first, so that a failure of the
+// restoration, or then of the printing, comes before anything is written,
+// as it does for the built tree. With `stableSons`, the sons of combined
+// answers are the same trees wherever the same son recurs, so each is
+// restored and checked once; with `hasPieces` as well, `forEachPiece` gives
+// records that hold among them every son the records can hold.
+template <class ForEach, class ForEachPiece>
+void writeAnswers(std::ostream& stream, ForEach&& forEach, ForEachPiece&& forEachPiece, int code,
+                  bool stableSons, bool hasPieces) {
+  query::SharedAttributeRestorer shared;
+  std::unordered_map<const void*, bool> sonPrintable;
+  auto restore = [&](const xml::Tree& t) {
+    if (stableSons) return shared.restore(t);
+    query::SharedAttributeRestorer own;
+    return own.restore(t);
+  };
+  auto combined = [](const xml::Tree& t) {
+    const auto* el = std::get_if<xml::ELNode>(&t.label());
+    return el && (el->name == "and" || el->name == "or" || el->name == "xor");
+  };
   auto kept = [code](const index::NodePos& a) { return code != 2 || a.cost == 0; };
   bool fails = false;
-  for (const index::NodePos& a : records)
-    if (kept(a) && !printable(restorer.restore(a.node))) fails = true;
+  auto check = [&](const index::NodePos& a) {
+    const xml::Tree t = restore(a.node);
+    if (!stableSons || !combined(t)) {
+      if (!printable(t)) fails = true;
+      return;
+    }
+    for (const xml::Tree& c : t.children()) {
+      auto [it, fresh] = sonPrintable.try_emplace(c.identity());
+      if (fresh) it->second = printable(c);
+      if (!it->second) fails = true;
+    }
+  };
+  // Where the pieces hold every son the records can have and none of them
+  // fails, no record can: the records need not be checked one by one.
+  bool piecesPass = stableSons && hasPieces;
+  if (piecesPass) {
+    forEachPiece([&](const index::NodePos& a) {
+      if (!piecesPass) return;
+      if (!restorable(a.node))
+        piecesPass = false;
+      else
+        check(a);
+    });
+    piecesPass = piecesPass && !fails;
+    fails = false;
+  }
+  if (!piecesPass)
+    forEach([&](const index::NodePos& a) {
+      if (kept(a)) check(a);
+    });
   if (fails) throw FatalError::unhandled(kPrintFailure);
   constexpr std::size_t chunk = 1 << 16;
   std::string out;
@@ -443,14 +522,29 @@ void writeAnswers(std::ostream& stream, const query::AnswerList& records, int co
   };
   const std::string root = control("0000", 1);
   out += "<" + root + ">\n";
-  for (const index::NodePos& a : records) {
-    if (!kept(a)) continue;
+  forEach([&](const index::NodePos& a) {
+    if (!kept(a)) return;
     if (code == 1) formatXML(1, 1, xml::elTree("Query Rank", {}, {{"rank", std::to_string(a.cost)}}), out, spill);
-    formatXML(1, 1, restorer.restore(a.node), out, spill);
+    formatXML(1, 1, restore(a.node), out, spill);
     spill(out);
-  }
+  });
   out += "</" + root + ">\n";
   stream.write(out.data(), static_cast<std::streamsize>(out.size()));
+}
+
+void writeAnswers(std::ostream& stream, const query::AnswerList& records, int code) {
+  writeAnswers(
+      stream,
+      [&records](auto&& visit) {
+        for (const index::NodePos& a : records) visit(a);
+      },
+      [](auto&&) {}, code, true, false);
+}
+
+void writeAnswers(std::ostream& stream, const query::PairedAnswers& paired) {
+  writeAnswers(
+      stream, [&paired](auto&& visit) { paired.forEach(visit); },
+      [&paired](auto&& visit) { paired.forEachPiece(visit); }, paired.code(), paired.sharesSons(), true);
 }
 
 }  // namespace
@@ -506,6 +600,8 @@ bool filterXML(std::string_view queryText, std::ostream& out) {
     writeRemaining(out, *result.remaining);
   else if (result.records)
     writeAnswers(out, *result.records, result.code);
+  else if (result.paired)
+    writeAnswers(out, *result.paired);
   else
     writeFormattedXML(out, 0, 1, result.tree);
   out << "\n";

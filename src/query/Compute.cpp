@@ -36,16 +36,6 @@ const std::string* booleanRootName(const xml::Tree& t) {
   return nullptr;
 }
 
-void checkAnswerTree(const xml::Tree& t) {
-  const xml::XMLNode& l = t.label();
-  if (const auto* el = std::get_if<xml::ELNode>(&l)) {
-    if (el->attributes.empty()) return;
-  } else if (std::holds_alternative<xml::TXNode>(l)) {
-    if (t.children().empty()) return;
-  }
-  unhandled("function buildExternalTree");
-}
-
 // The first record of least cost (the first record of the stable cost sort).
 std::size_t cheapestIndex(const AnswerList& list) {
   std::size_t best = 0;
@@ -460,9 +450,47 @@ AnswerList compute_xor_all_aux(const AnswerList& L, const AnswerList& R, int sdc
 
 // ---- Pattern roots ---------------------------------------------------------
 
+void checkExternalTree(const xml::Tree& t) {
+  const xml::XMLNode& l = t.label();
+  if (const auto* el = std::get_if<xml::ELNode>(&l)) {
+    if (el->attributes.empty()) return;
+  } else if (std::holds_alternative<xml::TXNode>(l)) {
+    if (t.children().empty()) return;
+  }
+  unhandled("function buildExternalTree");
+}
+
+AnswerList extTieGroup(const AnswerList& list) { return tieGroup(list); }
+
+xml::Tree buildExternalTreeOf(std::string_view op, const std::vector<const xml::Tree*>& parts) {
+  if (parts.size() == 1) return *parts.front();
+  // After the first join the running tree is an op root: a later part whose
+  // root is "and", "or" or "xor" adds its sons at the end, any other part
+  // goes in front of the sons.
+  xml::Tree first = buildExternalTree(op, *parts[0], *parts[1]);
+  if (parts.size() == 2) return first;
+  std::vector<const xml::Tree*> front;  // in reverse: the last pushed comes first
+  std::vector<const xml::Tree*> back;
+  for (const xml::Tree& s : first.children()) back.push_back(&s);
+  for (std::size_t k = 2; k < parts.size(); ++k) {
+    const xml::Tree& t = *parts[k];
+    checkExternalTree(t);
+    if (booleanRootName(t)) {
+      for (const xml::Tree& s : t.children()) back.push_back(&s);
+    } else {
+      front.push_back(&t);
+    }
+  }
+  std::vector<xml::Tree> sons;
+  sons.reserve(front.size() + back.size());
+  for (auto it = front.rbegin(); it != front.rend(); ++it) sons.push_back(**it);
+  for (const xml::Tree* s : back) sons.push_back(*s);
+  return xml::Tree(xml::ELNode{std::string(op), {}}, std::move(sons));
+}
+
 xml::Tree buildExternalTree(std::string_view op, const xml::Tree& t1, const xml::Tree& t2) {
-  checkAnswerTree(t1);
-  checkAnswerTree(t2);
+  checkExternalTree(t1);
+  checkExternalTree(t2);
   const bool b1 = booleanRootName(t1) != nullptr;
   const bool b2 = booleanRootName(t2) != nullptr;
   std::vector<xml::Tree> sons;

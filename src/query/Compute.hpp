@@ -137,6 +137,18 @@ AnswerList compute_xor_all_aux(const AnswerList& left, const AnswerList& right, 
 // FatalError::unhandled.
 xml::Tree buildExternalTree(std::string_view op, const xml::Tree& t1, const xml::Tree& t2);
 
+// The check buildExternalTree makes of each tree: an attribute-free element
+// or a text leaf; anything else is a FatalError::unhandled.
+void checkExternalTree(const xml::Tree& t);
+
+// The tree of the left fold of buildExternalTree(op, ., .) over the parts
+// (at least one; one part is returned as it is), built in one pass: the
+// parts of a wide root are joined in time linear in their sons.
+xml::Tree buildExternalTreeOf(std::string_view op, const std::vector<const xml::Tree*>& parts);
+
+// Every record of least cost, in input order, as combined records.
+AnswerList extTieGroup(const AnswerList& list);
+
 // For each y of ys in order: combined record, cost x + y, tree joined "and".
 AnswerList compute_Extsum_aux(const NodePos& x, const AnswerList& ys);
 // Every pair, x-major, joined under "and"; empty when either list is empty.

@@ -15,6 +15,9 @@
 // is known without evaluating anything: one record of cost 0.
 #include "query/ExternalQuery.hpp"
 
+#include <algorithm>
+#include <deque>
+#include <limits>
 #include <utility>
 
 #include "platform/FatalError.hpp"
@@ -48,29 +51,215 @@ ExtendedQuery plainNumbering(const Tree& pattern, int firstId) {
 
 using Combinator = AnswerList (*)(const AnswerList&, const AnswerList&);
 
+// The results of the accumulated result and of each further member, formed
+// in order on first need: member k starts from the last id of member k - 1.
+// A loop, so that however many members a root has, no stack grows with them.
+class MemberChain {
+ public:
+  MemberChain(MemberEvaluator evaluator, SubQueryResult first, std::vector<Tree> members)
+      : evaluator_(std::move(evaluator)), members_(std::move(members)) {
+    results_.push_back(std::move(first));
+  }
+  std::size_t size() const { return members_.size() + 1; }
+  const SubQueryResult& at(std::size_t k) const {
+    while (results_.size() <= k) {
+      const int firstId = results_.back().getLastId() + 1;
+      SubQueryResult next = evaluator_(firstId, members_[results_.size() - 1]);
+      results_.push_back(std::move(next));
+    }
+    return results_[k];
+  }
+  // The answers of result k, shared with it.
+  std::shared_ptr<const AnswerList> answers(std::size_t k) const {
+    const SubQueryResult& r = at(k);
+    return std::shared_ptr<const AnswerList>(r.answers, &r.getAnswers());
+  }
+
+ private:
+  MemberEvaluator evaluator_;
+  std::vector<Tree> members_;
+  mutable std::deque<SubQueryResult> results_;
+};
+
+int leastCost(const AnswerList& list) {
+  int least = list.front().cost;
+  for (const NodePos& r : list) least = std::min(least, r.cost);
+  return least;
+}
+
+void checkTrees(const AnswerList& list) {
+  for (const NodePos& r : list) checkExternalTree(r.node);
+}
+
+std::shared_ptr<const AnswerList> shared(AnswerList list) {
+  return std::make_shared<const AnswerList>(std::move(list));
+}
+
+// The fold of compute_ExtSum_all: the product of every member's answers,
+// reading member k only when the members before it all have answers.
+RootAnswers foldAndAll(const MemberChain& chain) {
+  std::vector<std::shared_ptr<const AnswerList>> factors{chain.answers(0)};
+  if (factors.front()->empty()) return {};
+  for (std::size_t k = 1; k < chain.size(); ++k) {
+    std::shared_ptr<const AnswerList> a = chain.answers(k);
+    if (a->empty()) return {};
+    // The trees are checked where the pairs would be joined.
+    if (k == 1) checkTrees(*factors.front());
+    checkTrees(*a);
+    factors.push_back(std::move(a));
+  }
+  auto p = std::make_shared<RootPairings>();
+  p->op = "and";
+  p->factors = std::move(factors);
+  return {{}, std::move(p)};
+}
+
+// The fold of compute_ExtMin_all: the running list is the tie group of one
+// member, or the product of the tie groups of members of equal least costs
+// (all of one cost, their sum).
+RootAnswers foldOrAll(const MemberChain& chain) {
+  std::shared_ptr<const AnswerList> acc = chain.answers(0);
+  std::vector<std::shared_ptr<const AnswerList>> factors;  // two or more once a product
+  int productCost = 0;
+  for (std::size_t k = 1; k < chain.size(); ++k) {
+    const std::shared_ptr<const AnswerList> a = chain.answers(k);
+    const bool product = !factors.empty();
+    const bool accEmpty = !product && acc->empty();
+    if (accEmpty && a->empty()) {
+      acc = shared({});
+      continue;
+    }
+    if (accEmpty) {
+      acc = shared(extTieGroup(*a));
+      continue;
+    }
+    const int x = product ? productCost : leastCost(*acc);
+    if (a->empty() || x < leastCost(*a)) {
+      if (!product) acc = shared(extTieGroup(*acc));
+      continue;
+    }
+    const int y = leastCost(*a);
+    if (x > y) {
+      factors.clear();
+      acc = shared(extTieGroup(*a));
+      continue;
+    }
+    std::shared_ptr<const AnswerList> right = shared(extTieGroup(*a));
+    if (!product) {
+      std::shared_ptr<const AnswerList> left = shared(extTieGroup(*acc));
+      checkTrees(*left);
+      factors.push_back(std::move(left));
+    }
+    checkTrees(*right);
+    factors.push_back(std::move(right));
+    productCost = x + y;
+  }
+  if (factors.empty()) return {*acc, nullptr};
+  auto p = std::make_shared<RootPairings>();
+  p->op = "or";
+  p->factors = std::move(factors);
+  return {{}, std::move(p)};
+}
+
+std::size_t cheapestAt(const AnswerList& list) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < list.size(); ++i)
+    if (list[i].cost < list[best].cost) best = i;
+  return best;
+}
+
+// The fold of compute_ExtSum_best: the earliest cheapest record of every
+// member joined, the join formed once at the end (a join per member would
+// copy the sons gathered so far each time).
+RootAnswers foldAndBest(const MemberChain& chain) {
+  std::vector<std::shared_ptr<const AnswerList>> lists{chain.answers(0)};
+  if (lists.front()->empty()) return {};
+  std::vector<const Tree*> parts{&(*lists.front())[cheapestAt(*lists.front())].node};
+  int cost = (*lists.front())[cheapestAt(*lists.front())].cost;
+  for (std::size_t k = 1; k < chain.size(); ++k) {
+    lists.push_back(chain.answers(k));
+    const AnswerList& a = *lists.back();
+    if (a.empty()) return {};
+    const NodePos& y = a[cheapestAt(a)];
+    if (k == 1) checkExternalTree(*parts.front());
+    checkExternalTree(y.node);
+    parts.push_back(&y.node);
+    cost += y.cost;
+  }
+  return {{combinedRecord(cost, buildExternalTreeOf("and", parts))}, nullptr};
+}
+
+// The fold of compute_ExtMin_best: the running record is the earliest
+// cheapest record of one member, or the join of those of members of equal
+// least costs (of their summed cost); the join formed once at the end.
+RootAnswers foldOrBest(const MemberChain& chain) {
+  std::vector<std::shared_ptr<const AnswerList>> lists{chain.answers(0)};
+  std::vector<const Tree*> parts;  // none while the running list is empty
+  int cost = 0;
+  auto cheapest = [](const AnswerList& a) -> const NodePos& { return a[cheapestAt(a)]; };
+  if (!lists.front()->empty()) {
+    parts.push_back(&cheapest(*lists.front()).node);
+    cost = cheapest(*lists.front()).cost;
+  }
+  for (std::size_t k = 1; k < chain.size(); ++k) {
+    lists.push_back(chain.answers(k));
+    const AnswerList& a = *lists.back();
+    if (a.empty()) continue;
+    const NodePos& y = cheapest(a);
+    if (parts.empty() || cost > y.cost) {
+      parts.assign(1, &y.node);
+      cost = y.cost;
+      continue;
+    }
+    if (cost < y.cost) continue;
+    if (parts.size() == 1) checkExternalTree(*parts.front());
+    checkExternalTree(y.node);
+    parts.push_back(&y.node);
+    cost += y.cost;
+  }
+  if (parts.empty()) return {};
+  return {{combinedRecord(cost, buildExternalTreeOf("or", parts))}, nullptr};
+}
+
+// The left fold of a combinator over the members' answers, as a loop; an
+// "and" fold stops reading members once its list is empty.
+RootAnswers foldList(const MemberChain& chain, Combinator combine, bool readsFirstOnly) {
+  AnswerList acc = chain.at(0).getAnswers();
+  for (std::size_t k = 1; k < chain.size(); ++k) {
+    if (readsFirstOnly && acc.empty()) return {};
+    acc = combine(acc, chain.at(k).getAnswers());
+  }
+  return {std::move(acc), nullptr};
+}
+
+enum class FoldKind { andAll, orAll, andBest, orBest, list };
+
 // The fold shared by manageANDSons and manageOrSons.
-SubQueryResult foldMembers(Combinator combine, bool readsFirstOnly,
+SubQueryResult foldMembers(FoldKind kind, Combinator combine, bool readsFirstOnly,
                            const MemberEvaluator& evaluator, const SubQueryResult& accumulated,
                            const std::vector<Tree>& members) {
-  SubQueryResult acc = accumulated;
-  for (const Tree& member : members) {
-    const SubQueryResult prev = acc;
-    // The member is evaluated (or numbered) only when one of its parts is read.
-    auto next = std::make_shared<const Lazy<SubQueryResult>>(
-        [evaluator, prev, member] { return evaluator(prev.getLastId() + 1, member); });
-    acc.answers = lazy<AnswerList>([combine, readsFirstOnly, prev, next] {
-      const AnswerList& a = prev.getAnswers();
-      if (readsFirstOnly && a.empty()) return AnswerList{};
-      return combine(a, next->get().getAnswers());
-    });
-    acc.variables = lazy<VarList>([prev, next] {
-      VarList v = prev.getVariables();
-      const VarList& w = next->get().getVariables();
+  auto chain = std::make_shared<const MemberChain>(evaluator, accumulated, members);
+  SubQueryResult acc;
+  acc.rootAnswers = lazy<RootAnswers>([chain, kind, combine, readsFirstOnly] {
+    if (kind == FoldKind::andAll) return foldAndAll(*chain);
+    if (kind == FoldKind::orAll) return foldOrAll(*chain);
+    if (kind == FoldKind::andBest) return foldAndBest(*chain);
+    if (kind == FoldKind::orBest) return foldOrBest(*chain);
+    return foldList(*chain, combine, readsFirstOnly);
+  });
+  acc.answers = lazy<AnswerList>([root = acc.rootAnswers] {
+    const RootAnswers& r = root->get();
+    return r.pairings ? pairingRecords(*r.pairings) : r.list;
+  });
+  acc.variables = lazy<VarList>([chain] {
+    VarList v;
+    for (std::size_t k = 0; k < chain->size(); ++k) {
+      const VarList& w = chain->at(k).getVariables();
       v.insert(v.end(), w.begin(), w.end());
-      return v;
-    });
-    acc.lastId = lazy<int>([next] { return next->get().getLastId(); });
-  }
+    }
+    return v;
+  });
+  acc.lastId = lazy<int>([chain] { return chain->at(chain->size() - 1).getLastId(); });
   return acc;
 }
 
@@ -166,8 +355,9 @@ SubQueryResult manageANDSons(const std::string& searchMode, const MemberEvaluato
                              const SubQueryResult& accumulated,
                              const std::vector<xml::Tree>& members) {
   if (members.empty()) return accumulated;
-  const Combinator c = isAllMode(searchMode) ? &compute_ExtSum_all : &compute_ExtSum_best;
-  return foldMembers(c, true, evaluator, accumulated, members);
+  if (isAllMode(searchMode))
+    return foldMembers(FoldKind::andAll, &compute_ExtSum_all, true, evaluator, accumulated, members);
+  return foldMembers(FoldKind::andBest, &compute_ExtSum_best, true, evaluator, accumulated, members);
 }
 
 SubQueryResult manageOrSons(const std::string& op, const std::string& searchMode,
@@ -182,7 +372,109 @@ SubQueryResult manageOrSons(const std::string& op, const std::string& searchMode
     c = all ? &compute_Extxor_all : &compute_Extxor_best;
   else
     unhandled("./ExternalQuery:(95,0)-(105,62)|function manageOrSons");
-  return foldMembers(c, false, evaluator, accumulated, members);
+  FoldKind kind = FoldKind::list;
+  if (op == "or") kind = all ? FoldKind::orAll : FoldKind::orBest;
+  return foldMembers(kind, c, false, evaluator, accumulated, members);
+}
+
+// ---- Pairings ------------------------------------------------------------
+
+namespace {
+
+// Steps through every way of taking one record of each factor, the last
+// factor fastest; `visit` gets the chosen index of each factor.
+template <class Visit>
+void eachChoice(const std::vector<std::shared_ptr<const AnswerList>>& factors, Visit&& visit) {
+  std::vector<std::size_t> at(factors.size(), 0);
+  for (const auto& f : factors)
+    if (f->empty()) return;
+  for (;;) {
+    visit(at);
+    std::size_t k = factors.size();
+    while (k > 0) {
+      --k;
+      if (++at[k] < factors[k]->size()) break;
+      at[k] = 0;
+      if (k == 0) return;
+    }
+  }
+}
+
+}  // namespace
+
+std::uint64_t RootPairings::count() const {
+  std::uint64_t n = 1;
+  for (const auto& f : factors) {
+    const std::uint64_t m = f->size();
+    if (m != 0 && n > std::numeric_limits<std::uint64_t>::max() / m) return std::numeric_limits<std::uint64_t>::max();
+    n *= m;
+  }
+  return n;
+}
+
+void RootPairings::forEach(const std::function<void(const NodePos&)>& visit) const {
+  std::vector<const Tree*> parts(factors.size());
+  eachChoice(factors, [&](const std::vector<std::size_t>& at) {
+    int cost = 0;
+    for (std::size_t k = 0; k < at.size(); ++k) {
+      const NodePos& r = (*factors[k])[at[k]];
+      cost += r.cost;
+      parts[k] = &r.node;
+    }
+    visit(combinedRecord(cost, buildExternalTreeOf(op, parts)));
+  });
+}
+
+void RootPairings::forEachCost(const std::function<void(int)>& visit) const {
+  eachChoice(factors, [&](const std::vector<std::size_t>& at) {
+    int cost = 0;
+    for (std::size_t k = 0; k < at.size(); ++k) cost += (*factors[k])[at[k]].cost;
+    visit(cost);
+  });
+}
+
+AnswerList pairingRecords(const RootPairings& pairings) {
+  AnswerList out;
+  pairings.forEach([&](const NodePos& r) { out.push_back(r); });
+  return out;
+}
+
+PairedAnswers::PairedAnswers(std::shared_ptr<const RootPairings> pairings, VarList variables,
+                             index::DocumentNodes document, ConditionSet conditions, int code)
+    : pairings_(std::move(pairings)),
+      variables_(std::move(variables)),
+      document_(std::move(document)),
+      conditions_(std::move(conditions)),
+      code_(code) {
+  step_ = std::make_unique<AnswerStep>(variables_, document_, conditions_);
+}
+
+PairedAnswers::~PairedAnswers() = default;
+
+bool PairedAnswers::sharesSons() const { return step_->sharesSons(); }
+
+void PairedAnswers::forEachPiece(const std::function<void(const NodePos&)>& visit) const {
+  if (step_->rejectsAll()) return;
+  for (const auto& factor : pairings_->factors) {
+    for (const NodePos& r : *factor) {
+      std::vector<Tree> sons;
+      const auto* el = std::get_if<xml::ELNode>(&r.node.label());
+      if (el && (el->name == "and" || el->name == "or" || el->name == "xor"))
+        sons = r.node.children();
+      else
+        sons.push_back(r.node);
+      const NodePos piece = combinedRecord(r.cost, Tree(xml::ELNode{pairings_->op, {}}, std::move(sons)));
+      if (std::optional<NodePos> p = step_->apply(adjustRoot(piece))) visit(*p);
+    }
+  }
+}
+
+void PairedAnswers::forEach(const std::function<void(const NodePos&)>& visit) const {
+  if (step_->rejectsAll()) return;
+  pairings_->forEach([&](const NodePos& pairing) {
+    std::optional<NodePos> r = step_->apply(adjustRoot(pairing));
+    if (r && (code_ != 2 || r->cost == 0)) visit(*r);
+  });
 }
 
 // ---- Variables and conditions ------------------------------------------
@@ -301,6 +593,77 @@ xml::Tree buildQueryResult(const AnswerList& records, const std::string& searchM
 
 namespace {
 
+// The rest of a run whose pattern answers are pairings (never none): each
+// pairing is formed when it is needed and dropped after, so that the run
+// holds the members' answers and the document, never every pairing.
+QueryOutcome runPairings(const std::shared_ptr<const RootPairings>& pairings, const SubQueryResult& sub,
+                         const index::ParsedText& doc, const ConditionSet& conditions, int flag,
+                         const std::string& mode, int nestingLevel, int countThreshold, bool unbuilt) {
+  const VarList& variables = sub.getVariables();
+  if (flag == 0) {
+    const AnswerSource adjusted = [&](const std::function<void(const NodePos&)>& visit) {
+      pairings->forEach([&](const NodePos& p) { visit(adjustRoot(p)); });
+    };
+    auto remaining = std::make_shared<const RemainingDocument>(adjusted, variables, doc.documentNodes->get(), conditions);
+    if (unbuilt && remaining->whole()) {
+      remaining->check();
+      return {Tree(), std::move(remaining)};
+    }
+    NodePos record;
+    record.node = remaining->build();
+    return {buildQueryResult({std::move(record)}, mode, flag, nestingLevel, countThreshold), nullptr};
+  }
+  const index::DocumentNodes& document = doc.documentNodes->get();
+  const bool counting = countThreshold >= 0 || countThreshold == -2;
+  if (counting) {
+    const PairedAnswers all(pairings, variables, document, conditions, 0);
+    AnswerStep probe(variables, document, conditions);
+    bool any = false;
+    std::uint64_t n = 0;
+    if (probe.rejectsAll()) {
+    } else if (probe.decidesAlone()) {
+      any = true;
+      if (countThreshold >= 0)
+        pairings->forEachCost([&](int cost) { n += cost <= countThreshold ? 1 : 0; });
+      else
+        n = pairings->count();
+    } else {
+      all.forEach([&](const NodePos& r) {
+        any = true;
+        if (countThreshold < 0 || r.cost <= countThreshold) ++n;
+      });
+    }
+    if (!any) return {emptyResult(), nullptr};
+    return {xml::elTree("0000", {}, {{"Embedding Num", std::to_string(n)}}), nullptr};
+  }
+  const int code = mode == "allEx" || mode == "bestEx" ? 2 : nestingLevel;
+  if (!unbuilt || code < 0 || code > 2) {
+    AnswerList results;
+    PairedAnswers(pairings, variables, document, conditions, 0).forEach([&](const NodePos& r) { results.push_back(r); });
+    return {buildQueryResult(results, mode, flag, nestingLevel, countThreshold), nullptr};
+  }
+  auto paired = std::make_shared<const PairedAnswers>(pairings, variables, document, conditions, code);
+  // The number of result items decides the form; where conditions are
+  // evaluated this pass is also where they fail, before anything is written.
+  const std::uint64_t perRecord = code == 1 ? 2 : 1;
+  std::uint64_t items = 0;
+  AnswerStep probe(variables, document, conditions);
+  if (probe.rejectsAll()) {
+  } else if (probe.decidesAlone() && code != 2) {
+    items = pairings->count();
+    items = items > 1 ? 2 : items * perRecord;
+  } else if (probe.decidesAlone()) {
+    pairings->forEachCost([&](int cost) { items += cost == 0 && items < 2 ? 1 : 0; });
+  } else {
+    paired->forEach([&](const NodePos&) { items += items < 2 ? perRecord : 0; });
+  }
+  if (items > 1) return {Tree(), nullptr, nullptr, code, std::move(paired)};
+  AnswerList kept;
+  if (items == 1) paired->forEach([&](const NodePos& r) { kept.push_back(r); });
+  if (kept.empty()) return {emptyResult(), nullptr};
+  return {buildUniqueTree(kept, code), nullptr};
+}
+
 // The run; `index` gives the document index when the run first needs it.
 template <class MakeIndex>
 QueryOutcome runExternalQuery(const std::string& searchMode, const std::string& searchType,
@@ -325,6 +688,11 @@ QueryOutcome runExternalQuery(const std::string& searchMode, const std::string& 
   const std::string type = flag == 1 ? searchType : "E";
   const SubQueryResult sub =
       manageExtQuery(mode, type, doc.elementIndex, doc.textIndex, doc.mapping, 2, pattern);
+  if (sub.rootAnswers) {
+    const RootAnswers& root = sub.rootAnswers->get();
+    if (root.pairings)
+      return runPairings(root.pairings, sub, doc, conditions, flag, mode, nestingLevel, countThreshold, unbuilt);
+  }
   const AnswerList& answers = sub.getAnswers();
   // The variables are read only when there are answers.
   const VarList noVariables;

@@ -14,6 +14,7 @@
 #include "query/Compute.hpp"
 #include "query/Conditions.hpp"
 #include "query/ExtendQuery.hpp"
+#include "query/Variables.hpp"
 #include "xml/XML.hpp"
 
 namespace vorn::query {
@@ -54,16 +55,21 @@ xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& se
                             const xml::Tree& pattern, int countThreshold);
 
 class RemainingDocument;
+class PairedAnswers;
 // What a run gives for writing out: its result tree, or, for a negative
 // filter that leaves a document, that document unbuilt (its result tree is
 // then "0000" over remaining->build()), or, for a positive filter's list of
 // two items or more, its records unbuilt (the result tree is then "0000"
-// over exctractTree(code, *records)). `tree` is left empty in both.
+// over exctractTree(code, *records)), or, for the pairings of a root
+// "and" or "or" in "all" mode, those answers unformed (the result tree is
+// then "0000" over exctractTree(code, the answers paired->forEach gives)).
+// `tree` is left empty in these.
 struct QueryOutcome {
   xml::Tree tree;
   std::shared_ptr<const RemainingDocument> remaining{};
   std::shared_ptr<const AnswerList> records{};
   int code = 0;
+  std::shared_ptr<const PairedAnswers> paired{};
 };
 // The run of evalExternalQuery, failing at the same points, except that a
 // negative filter's remaining document is checked, not built.
@@ -74,6 +80,34 @@ QueryOutcome evalExternalQueryOutcome(const std::string& searchMode, const std::
 
 // ---- Sub-queries -------------------------------------------------------
 
+// The answers of a root "and" or "or" in "all" mode when they are the
+// pairings of member answer lists: one record per way of taking one record
+// of each factor, the first factor outermost (the order of the left fold of
+// the members). A pairing's cost is the sum of its records' costs and its
+// tree the left fold of buildExternalTree(op, ., .) over their trees, as a
+// combined answer record. The factors are shared with the members' results,
+// so the pairings are held in the memory of their factors.
+struct RootPairings {
+  std::string op;                                          // "and" or "or"
+  std::vector<std::shared_ptr<const AnswerList>> factors;  // two or more, none empty
+
+  // The number of pairings (saturating at the largest value).
+  std::uint64_t count() const;
+  // Visits every pairing in order, each formed in turn.
+  void forEach(const std::function<void(const NodePos&)>& visit) const;
+  // Visits the cost of every pairing in order, forming no tree.
+  void forEachCost(const std::function<void(int)>& visit) const;
+};
+
+// The answers of a pattern root: a list, or pairings.
+struct RootAnswers {
+  AnswerList list;                               // when pairings is null
+  std::shared_ptr<const RootPairings> pairings;  // or the pairings
+};
+
+// Every pairing as a record, in order.
+AnswerList pairingRecords(const RootPairings& pairings);
+
 // The result of evaluating a pattern or a member of a pattern root. Each
 // part is computed on first use: a member whose answers nobody needs is
 // never evaluated, and one whose last id nobody needs is never numbered.
@@ -81,6 +115,9 @@ struct SubQueryResult {
   std::shared_ptr<const Lazy<AnswerList>> answers;  // as evaluateQuery gives them
   std::shared_ptr<const Lazy<VarList>> variables;   // (id, name), ascending by id
   std::shared_ptr<const Lazy<int>> lastId;          // last id the numbering used
+  // For a root split into members, the same answers, as pairings where they
+  // are pairings (answers then forms them all); null otherwise.
+  std::shared_ptr<const Lazy<RootAnswers>> rootAnswers{};
 
   const AnswerList& getAnswers() const { return answers->get(); }
   const VarList& getVariables() const { return variables->get(); }
@@ -121,6 +158,39 @@ SubQueryResult manageOrSons(const std::string& op, const std::string& searchMode
                             const std::vector<xml::Tree>& members);
 
 // ---- Variables and conditions ------------------------------------------
+
+// The answers of a positive run whose pattern answers are pairings, after
+// variables and conditions, formed one at a time: the records
+// mangeVarsAndConds would give for the pairings with their roots adjusted,
+// in order, those exctractTree(code, .) leaves out skipped.
+class PairedAnswers {
+ public:
+  PairedAnswers(std::shared_ptr<const RootPairings> pairings, VarList variables, index::DocumentNodes document,
+                ConditionSet conditions, int code);
+  PairedAnswers(const PairedAnswers&) = delete;
+  PairedAnswers& operator=(const PairedAnswers&) = delete;
+  ~PairedAnswers();
+
+  // Visits every kept record in order.
+  void forEach(const std::function<void(const NodePos&)>& visit) const;
+  int code() const { return code_; }
+  // The sons of the records' combined roots are the same trees each time
+  // the same member record recurs, for as long as this object lives.
+  bool sharesSons() const;
+  // Where the sons are shared: one record per record of each factor, its
+  // combined root over the sons that record gives every pairing it is in,
+  // stepped as the pairings are. Every son of every pairing is a son of one
+  // of these.
+  void forEachPiece(const std::function<void(const NodePos&)>& visit) const;
+
+ private:
+  std::shared_ptr<const RootPairings> pairings_;
+  VarList variables_;
+  index::DocumentNodes document_;
+  ConditionSet conditions_;
+  int code_;
+  std::unique_ptr<AnswerStep> step_;
+};
 
 // Filter flag 1: the answers (roots marked by adjustRoot) that satisfy the
 // variables and conditions, rebuilt. Filter flag 0: exactly one record

@@ -483,55 +483,80 @@ std::vector<index::NodePos> manageVariables(const std::vector<index::NodePos>& a
 
 namespace {
 
-// The driver over a document read by preorder number. Positive: the
-// surviving answers rebuilt, into `out`. Negative: the answers taken away,
-// into `marks`; false when the document stays whole because the conditions
-// cannot hold without variables.
-void runVariables(const std::vector<index::NodePos>& answers, const std::vector<Variable>& variables,
-                  const index::DocumentNodes& document, const ConditionSet& conditions, int polarity,
-                  std::vector<index::NodePos>& out, RemovalMarks* marks) {
-  const bool negative = polarity == negativePolarity;
-  auto withTree = [](const index::NodePos& a, Tree t) {
+bool noConditionsIn(const ConditionSet& conditions) {
+  return conditions.matchConditions.empty() && conditions.exprConditions.empty() && conditions.required.empty();
+}
+
+}  // namespace
+
+AnswerStep::AnswerStep(const std::vector<Variable>& variables, const index::DocumentNodes& document,
+                       const ConditionSet& conditions)
+    : variables_(variables), document_(document), conditions_(conditions), noConditions_(noConditionsIn(conditions)) {}
+
+AnswerStep::~AnswerStep() = default;
+
+bool AnswerStep::rejectsAll() const { return variables_.empty() && !noConditions_; }
+
+bool AnswerStep::decidesAlone() const { return noConditions_; }
+
+std::optional<index::NodePos> AnswerStep::apply(const index::NodePos& a) {
+  auto withTree = [&a](Tree t) {
     index::NodePos r = a;
     r.node = std::move(t);
     return r;
   };
-  if (answers.empty()) return;
-  const bool noConditions = conditions.matchConditions.empty() && conditions.exprConditions.empty() &&
-                            conditions.required.empty();
-  if (variables.empty()) {
-    if (!noConditions) return;
+  if (variables_.empty()) {
+    if (!noConditions_) return std::nullopt;
+    if (!isCombinedRoot(a.node)) return withTree(buildNewEmbedd({}, a.node).first);
     // The members of combined answers recur in many pairings: each is
     // copied once.
-    std::unordered_map<const void*, Tree> copied;
-    for (const index::NodePos& a : answers) {
-      if (negative) {
-        marks->take(a.node, {});
-      } else if (isCombinedRoot(a.node)) {
-        std::vector<Tree> kids;
-        kids.reserve(a.node.children().size());
-        for (const Tree& c : a.node.children()) {
-          auto [it, fresh] = copied.try_emplace(c.identity());
-          if (fresh) it->second = plainCopy(c);
-          kids.push_back(it->second);
-        }
-        out.push_back(withTree(a, Tree(firstComponentLabel(a.node.label()), std::move(kids))));
-      } else {
-        out.push_back(withTree(a, buildNewEmbedd({}, a.node).first));
-      }
+    std::vector<Tree> kids;
+    kids.reserve(a.node.children().size());
+    for (const Tree& c : a.node.children()) {
+      auto [it, fresh] = copied_.try_emplace(c.identity());
+      if (fresh) it->second = {c, plainCopy(c)};
+      kids.push_back(it->second.second);
     }
+    return withTree(Tree(firstComponentLabel(a.node.label()), std::move(kids)));
+  }
+  const std::vector<VarBinding> found = findVars(document_, nullptr, positivePolarity, variables_, a.node).bindings;
+  const std::optional<std::vector<Association>> accepted = acceptedAssociations(found, conditions_);
+  if (!accepted) return std::nullopt;
+  return withTree(buildNewEmbedd(*accepted, a.node).first);
+}
+
+namespace {
+
+// The driver over a document read by preorder number. Positive: the
+// surviving answers rebuilt, into `out`. Negative: the answers taken away,
+// into `marks`, nothing when the conditions cannot hold without variables.
+void runVariables(const AnswerSource& answers, const std::vector<Variable>& variables,
+                  const index::DocumentNodes& document, const ConditionSet& conditions, int polarity,
+                  std::vector<index::NodePos>& out, RemovalMarks* marks) {
+  if (polarity != negativePolarity) {
+    AnswerStep step(variables, document, conditions);
+    if (step.rejectsAll()) return;
+    answers([&](const index::NodePos& a) {
+      if (std::optional<index::NodePos> r = step.apply(a)) out.push_back(std::move(*r));
+    });
     return;
   }
-  for (const index::NodePos& a : answers) {
+  if (variables.empty()) {
+    if (!noConditionsIn(conditions)) return;
+    answers([&](const index::NodePos& a) { marks->take(a.node, {}); });
+    return;
+  }
+  answers([&](const index::NodePos& a) {
     const std::vector<VarBinding> found = findVars(document, marks, polarity, variables, a.node).bindings;
     const std::optional<std::vector<Association>> accepted = acceptedAssociations(found, conditions);
-    if (!accepted) continue;
-    const std::vector<Association>& assocs = *accepted;
-    if (negative)
-      marks->take(a.node, assocs);
-    else
-      out.push_back(withTree(a, buildNewEmbedd(assocs, a.node).first));
-  }
+    if (accepted) marks->take(a.node, *accepted);
+  });
+}
+
+AnswerSource listSource(const std::vector<index::NodePos>& answers) {
+  return [&answers](const std::function<void(const index::NodePos&)>& visit) {
+    for (const index::NodePos& a : answers) visit(a);
+  };
 }
 
 bool isAttributeNode(const index::DocumentNodes& document, std::int32_t p) {
@@ -547,11 +572,11 @@ std::vector<index::NodePos> manageVariables(const std::vector<index::NodePos>& a
                                             const ConditionSet& conditions, int polarity) {
   std::vector<index::NodePos> out;
   if (polarity != negativePolarity) {
-    runVariables(answers, variables, document, conditions, polarity, out, nullptr);
+    runVariables(listSource(answers), variables, document, conditions, polarity, out, nullptr);
     return out;
   }
   RemovalMarks marks(document);
-  runVariables(answers, variables, document, conditions, polarity, out, &marks);
+  runVariables(listSource(answers), variables, document, conditions, polarity, out, &marks);
   Tree doc;
   if (document.size() == 0)
     doc = xml::elTree("empty");
@@ -566,6 +591,10 @@ std::vector<index::NodePos> manageVariables(const std::vector<index::NodePos>& a
 RemainingDocument::RemainingDocument(const std::vector<index::NodePos>& answers,
                                      const std::vector<Variable>& variables, index::DocumentNodes document,
                                      const ConditionSet& conditions)
+    : RemainingDocument(listSource(answers), variables, std::move(document), conditions) {}
+
+RemainingDocument::RemainingDocument(const AnswerSource& answers, const std::vector<Variable>& variables,
+                                     index::DocumentNodes document, const ConditionSet& conditions)
     : document_(std::move(document)) {
   if (document_.size() == 0) return;
   marks_ = std::make_unique<RemovalMarks>(document_);

@@ -10,7 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -84,6 +87,41 @@ Tree remainingDocument(const std::vector<index::NodePos>& answers, const std::ve
 
 class RemovalMarks;
 
+// Answers given one at a time: the source calls its argument with each
+// answer in order.
+using AnswerSource = std::function<void(const std::function<void(const index::NodePos&)>&)>;
+
+// The positive step of manageVariables over a document read by preorder
+// number, one answer at a time: the surviving answer rebuilt, or nothing.
+// Answers are independent of each other in this step, so a long sequence of
+// answers can be stepped through without being held.
+class AnswerStep {
+ public:
+  AnswerStep(const std::vector<Variable>& variables, const index::DocumentNodes& document,
+             const ConditionSet& conditions);
+  AnswerStep(const AnswerStep&) = delete;
+  AnswerStep& operator=(const AnswerStep&) = delete;
+  ~AnswerStep();
+
+  // The answer (root already marked) rebuilt, or nothing when it does not survive.
+  std::optional<index::NodePos> apply(const index::NodePos& answer);
+  // No answer survives: the conditions name variables and there are none.
+  bool rejectsAll() const;
+  // Every answer survives and no condition is evaluated (there are none).
+  bool decidesAlone() const;
+  // The sons of rebuilt combined answers are the same trees from one answer
+  // to the next (each member copied once), as long as this step lives.
+  bool sharesSons() const { return variables_.empty(); }
+
+ private:
+  const std::vector<Variable>& variables_;
+  const index::DocumentNodes& document_;
+  const ConditionSet& conditions_;
+  bool noConditions_;
+  // member identity -> (the member, kept alive so the identity stays its own; its plain copy)
+  std::unordered_map<const void*, std::pair<Tree, Tree>> copied_;
+};
+
 // The same document kept as marks on the document until it is built, whole
 // or one subtree at a time, or read node by node for writing it out without
 // building it. Node numbers are the document's preorder numbers.
@@ -91,6 +129,9 @@ class RemainingDocument {
  public:
   // Runs the negative filter (the same failures as remainingDocument).
   RemainingDocument(const std::vector<index::NodePos>& answers, const std::vector<Variable>& variables,
+                    index::DocumentNodes document, const ConditionSet& conditions);
+  // The same over answers given one at a time, each taken away in turn.
+  RemainingDocument(const AnswerSource& answers, const std::vector<Variable>& variables,
                     index::DocumentNodes document, const ConditionSet& conditions);
   RemainingDocument(const RemainingDocument&) = delete;
   RemainingDocument& operator=(const RemainingDocument&) = delete;

@@ -1,6 +1,6 @@
 // The results of every query class stay exactly those of the reference
 // build: each query of tests/data/results/queries.txt is run through the
-// runner and its result text compared (length and FNV-1a hash) with
+// runner (the window's entry and the console's) and its result text compared (length and FNV-1a hash) with
 // expected.txt, which make_expected.sh wrote from the reference build. The
 // queries run over a generated wide document (always) and over the XMark
 // documents (skipped when the shared data is absent).
@@ -93,6 +93,14 @@ TEST_P(ResultFixtures, SameResultTextAsTheReferenceBuild) {
     }
     EXPECT_EQ(std::to_string(got.size()), want.at(2));
     EXPECT_EQ(fnv1a64(got), want.at(3));
+    // The console writes large results in pieces, without building them:
+    // the same text.
+    std::ostringstream console;
+    ASSERT_TRUE(filterXML("\n" + text, console));
+    std::string written = console.str();
+    written.erase(written.rfind("Ricerca embedding, tempo impiegato:\n"));
+    EXPECT_EQ(std::to_string(written.size()), want.at(2));
+    EXPECT_EQ(fnv1a64(written), want.at(3));
     ++ran;
   }
   EXPECT_GT(ran, 0);

@@ -169,6 +169,55 @@ TEST(MemberFolds, EmptyAndNeverEvaluatesLaterMembers) {
   EXPECT_EQ(evaluated, 1);
 }
 
+// The members are evaluated in order, each once, the "and" stopping at the
+// first empty one; "or" evaluates every member. The all-mode answers are
+// held as pairings of the member lists, formed on demand in fold order.
+TEST(MemberFolds, AllModePairingsFormedInFoldOrder) {
+  FakeMembers f;
+  f.members = {{"A", {{1, 0}, 1, ""}}, {"B", {{2, 2}, 1, ""}}, {"C", {{0}, 1, ""}}, {"D", {{}, 1, ""}}};
+  auto ev = f.evaluator();
+  SubQueryResult r = manageANDSons("all", ev, ev(2, el("A")), {el("B"), el("C")});
+  ASSERT_TRUE(r.rootAnswers);
+  const RootAnswers& root = r.rootAnswers->get();
+  ASSERT_TRUE(root.pairings);
+  EXPECT_EQ(root.pairings->count(), 4u);
+  EXPECT_EQ(costsAndTrees(pairingRecords(*root.pairings)),
+            (Strings{"3 and(C,A,B)", "3 and(C,A,B)", "2 and(C,A,B)", "2 and(C,A,B)"}));
+  EXPECT_EQ(*f.log, (Strings{"e:A@2", "n:A@2", "e:B@3", "n:B@3", "e:C@4"}));
+
+  FakeMembers g = f;
+  g.log = std::make_shared<std::vector<std::string>>();
+  auto ev2 = g.evaluator();
+  SubQueryResult stopped = manageANDSons("all", ev2, ev2(2, el("A")), {el("D"), el("C")});
+  EXPECT_TRUE(stopped.getAnswers().empty());
+  EXPECT_EQ(*g.log, (Strings{"e:A@2", "n:A@2", "e:D@3"}));
+
+  // "or": tie groups of equal least costs multiply, a cheaper member resets.
+  SubQueryResult o = manageOrSons("or", "all", ev, ev(2, el("C")), {el("A"), el("B")});
+  EXPECT_EQ(costsAndTrees(o.getAnswers()), (Strings{"0 or(C,A)"}));
+}
+
+// A root of many members is folded in a loop: no stack depth per member.
+TEST(MemberFolds, WideRootsFoldInALoop) {
+  FakeMembers f;
+  f.members = {{"A", {{0}, 1, "X"}}, {"B", {{1}, 1, ""}}};
+  auto ev = f.evaluator();
+  const std::vector<Tree> many(100000, el("A"));
+  for (const std::string mode : {"all", "best"}) {
+    SubQueryResult r = manageANDSons(mode, ev, ev(2, el("B")), many);
+    EXPECT_EQ(r.getLastId(), 100002);
+    EXPECT_EQ(r.getVariables().size(), 100000u);
+    EXPECT_EQ(r.getAnswers().size(), 1u);
+    EXPECT_EQ(r.getAnswers()[0].cost, 1);
+    EXPECT_EQ(r.getAnswers()[0].node.children().size(), 100001u);
+  }
+  for (const std::string op : {"or", "xor"}) {
+    SubQueryResult r = manageOrSons(op, "all", ev, ev(2, el("B")), many);
+    EXPECT_EQ(r.getAnswers().size(), 1u);
+    EXPECT_EQ(r.getAnswers()[0].cost, 0);
+  }
+}
+
 TEST(MemberFolds, AndWithAnEmptyLaterMember) {
   FakeMembers f;
   f.members = {{"A", {{0}, 1, "X"}}, {"B", {{}, 1, "Y"}}};
