@@ -36,6 +36,7 @@
 #include <unordered_map>
 
 #include "index/MyParserDetail.hpp"
+#include "platform/File.hpp"
 #include "xml/XMLParse.hpp"
 
 namespace vorn::index {
@@ -158,9 +159,9 @@ class Walker {
     // Reserved space that is never written costs address space only.
     const std::size_t nodes = sizeHint / 24;  // XMark: about one node per 29 bytes
     detail::NodeStore& n = *out_.nodes;
-    n.lastByPre.reserve(nodes + 1);
-    n.what.reserve(nodes + 1);
-    n.texts.reserve(sizeHint);  // the texts never take more than the document
+    platform::reserveLarge(n.lastByPre, nodes + 1);
+    platform::reserveLarge(n.what, nodes + 1);
+    platform::reserveLarge(n.texts, sizeHint);  // the texts never take more than the document
     n.lastByPre.push_back(0);  // numbers start at 1
     n.what.push_back(detail::NodeStore::absent);
   }

@@ -3,12 +3,14 @@
 #include "platform/File.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <streambuf>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +53,19 @@ int writeAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
+void preferLargePages(const void* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t large = std::uintptr_t{1} << 21;
+  if (size < 2 * large) return;
+  const auto from = (reinterpret_cast<std::uintptr_t>(data) + large - 1) & ~(large - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(large - 1);
+  if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
 std::string readTextFile(const std::string& path) {
   errno = 0;
   File f{std::fopen(path.c_str(), "rb")};
@@ -61,7 +76,10 @@ std::string readTextFile(const std::string& path) {
   std::string raw;
   struct stat st {};
   if (::fstat(::fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+  {
+    reserveLarge(raw, static_cast<size_t>(st.st_size) + 1);
     raw.resize(static_cast<size_t>(st.st_size) + 1);
+  }
   size_t filled = 0;
   for (;;) {
     if (filled == raw.size()) raw.resize(raw.size() + (1 << 16));
