@@ -62,6 +62,7 @@ struct IndexEntry {
 
 namespace detail {
 struct IndexData;
+struct CompactIndex;
 struct MappingData;
 class IndexSource;
 class MappingSource;
@@ -83,6 +84,7 @@ struct NodeStore {
   std::vector<std::uint32_t> textEnd;
   std::vector<std::size_t> wraps;
   std::vector<std::int32_t> lastByPre;  // last number inside each node's subtree
+  std::vector<std::int32_t> levelByPre;  // each node's level (twice its depth)
 
   bool has(std::int32_t p) const {
     return p >= 0 && static_cast<std::size_t>(p) < what.size() && what[static_cast<std::size_t>(p)] != absent;
@@ -146,6 +148,10 @@ class Index {
   const std::vector<IndexEntry>& entries() const;
   // The entry of a key (exact, case-sensitive), or nullptr.
   const IndexEntry* find(std::string_view key) const;
+  // The index as 4-byte records read through its document's arrays, when
+  // it is held so (an index of a walked document); nullptr otherwise.
+  // Works the index out like the members above.
+  const detail::CompactIndex* compact() const;
 
  private:
   const detail::IndexData& data() const;

@@ -45,61 +45,35 @@ namespace vorn::index {
 
 namespace {
 
-// An index under construction: keys in first-filed order.
-class IndexBuilder {
- public:
-  // The entry of a key, or -1.
-  std::int64_t find(std::string_view key, std::uint64_t h) const {
-    return byKey_.find(key, h, [this](std::size_t k) -> std::string_view { return entries_[k].key; });
+// Files each number whose key is given into the records of `c`, keys in the
+// order of `c`'s key list: counts first, then every number in ascending
+// order, so that each key's records ascend with no sorting. keyAt(p) gives
+// the key of number p, or -1 for a number that is not filed; it is asked
+// for the numbers in ascending order, once per pass, each pass with a fresh
+// copy of it.
+template <class KeyAt>
+void fileRecords(detail::CompactIndex& c, std::int32_t count, const KeyAt& keyAt) {
+  const std::size_t keys = c.size();
+  c.start.assign(keys + 1, 0);
+  {
+    KeyAt pass = keyAt;
+    for (std::int32_t p = 1; p < count; ++p)
+      if (const std::int32_t k = pass(p); k >= 0) ++c.start[static_cast<std::size_t>(k) + 1];
   }
-  const IndexEntry& entry(std::int64_t i) const { return entries_[static_cast<std::size_t>(i)]; }
-
-  // Files a record under a key; gives the key's entry.
-  std::size_t addRef(std::string_view key, NodePos record) {
-    const std::uint64_t h = detail::KeyTable::hash(key);
-    return addAt(find(key, h), h, key, std::move(record));
-  }
-
-  // Files a record in entry `at`, or under a new key when `at` is -1; h is
-  // the key's hash. Gives the entry.
-  std::size_t addAt(std::int64_t at, std::uint64_t h, std::string_view key, NodePos record) {
-    std::size_t i;
-    if (at < 0) {
-      i = entries_.size();
-      entries_.push_back(IndexEntry{std::string(key), {}, {}});
-      byKey_.insert(h, i);
-      sorted_.push_back(true);
-    } else {
-      i = static_cast<std::size_t>(at);
-    }
-    auto& list = entries_[i].exact;
-    if (!list.empty() && list.back().pre > record.pre) sorted_[i] = false;
-    list.push_back(std::move(record));
-    return i;
-  }
-
-  IndexData finish() {
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-      if (!sorted_[i])
-        std::stable_sort(entries_[i].exact.begin(), entries_[i].exact.end(),
-                         [](const NodePos& a, const NodePos& b) { return a.pre < b.pre; });
-    IndexData d;
-    d.entries = std::move(entries_);
-    d.byKey = std::move(byKey_);
-    return d;
-  }
-
- private:
-  std::vector<IndexEntry> entries_;
-  detail::KeyTable byKey_;
-  std::vector<bool> sorted_;
-};
+  for (std::size_t k = 0; k < keys; ++k) c.start[k + 1] += c.start[k];
+  platform::reserveLarge(c.records, c.start[keys]);
+  c.records.resize(c.start[keys]);
+  std::vector<std::uint32_t> next(c.start.begin(), c.start.end() - 1);
+  KeyAt pass = keyAt;
+  for (std::int32_t p = 1; p < count; ++p)
+    if (const std::int32_t k = pass(p); k >= 0) c.records[next[static_cast<std::size_t>(k)]++] = p;
+}
 
 }  // namespace
 
 // What the walk of one document gives.
 struct WalkOutcome {
-  IndexData elementIndex;   // synonym lists empty
+  detail::CompactIndex elementIndex;  // synonyms not merged
   std::shared_ptr<detail::NodeStore> nodes = std::make_shared<detail::NodeStore>();
   MappingData mapping;      // read from `nodes`
   bool firstTreeDone = false;  // the first top-level node was recorded
@@ -160,9 +134,11 @@ class Walker {
     const std::size_t nodes = sizeHint / 24;  // XMark: about one node per 29 bytes
     detail::NodeStore& n = *out_.nodes;
     platform::reserveLarge(n.lastByPre, nodes + 1);
+    platform::reserveLarge(n.levelByPre, nodes + 1);
     platform::reserveLarge(n.what, nodes + 1);
     platform::reserveLarge(n.texts, sizeHint);  // the texts never take more than the document
     n.lastByPre.push_back(0);  // numbers start at 1
+    n.levelByPre.push_back(0);
     n.what.push_back(detail::NodeStore::absent);
   }
 
@@ -184,7 +160,7 @@ class Walker {
       case 2:
         return end();
       case 3:
-        text(std::move(std::get<xml::TextEvent>(ev).text));
+        text(std::get<xml::TextEvent>(ev).text);
         return true;
       default:
         throw FatalError::unhandled("./MyParser:(148,50)-(168,176)|case");
@@ -194,7 +170,7 @@ class Walker {
   WalkOutcome finish() {
     while (!stack_.empty()) end();
     out_.mapping.store = out_.nodes;
-    out_.elementIndex = el_.finish();
+    fileElementIndex();
     return std::move(out_);
   }
 
@@ -213,11 +189,10 @@ class Walker {
 
  private:
   // The bare node of an element or attribute label, shared by all its
-  // records, and the element-index entry of its key once known.
+  // records.
   struct Bare {
     xml::Tree node;
     std::int32_t name;  // its place in the node store's names
-    std::int64_t entry = -1;
   };
   struct Frame {
     std::int32_t pre;
@@ -226,10 +201,12 @@ class Walker {
 
   std::int32_t level() const { return static_cast<std::int32_t>(stack_.size()) * 2; }
 
-  std::int32_t number() {
+  std::int32_t number(std::int32_t lvl) {
     const std::int32_t p = ++counter_;
-    out_.nodes->lastByPre.push_back(p);
-    out_.nodes->what.push_back(detail::NodeStore::absent);
+    detail::NodeStore& n = *out_.nodes;
+    n.lastByPre.push_back(p);
+    n.levelByPre.push_back(lvl);
+    n.what.push_back(detail::NodeStore::absent);
     return p;
   }
   void recorded(std::int32_t p, std::int32_t last, std::int32_t what) {
@@ -237,6 +214,16 @@ class Walker {
     n.lastByPre[static_cast<std::size_t>(p)] = last;
     n.what[static_cast<std::size_t>(p)] = what;
     if (p == 1) out_.firstTreeDone = true;
+  }
+
+  // The element-index key of a label, numbered in first-recorded order.
+  std::int32_t keyOf(std::string_view key) {
+    detail::CompactIndex& el = out_.elementIndex;
+    const std::uint64_t h = detail::KeyTable::hash(key);
+    if (const std::int64_t k = el.find(key, h); k >= 0) return static_cast<std::int32_t>(k);
+    el.names.emplace_back(key);
+    el.byKey.insert(h, el.names.size() - 1);
+    return static_cast<std::int32_t>(el.names.size() - 1);
   }
 
   // The bare node of an element or attribute label, one per label.
@@ -247,51 +234,64 @@ class Walker {
     std::string_view stable = labelOf(t);
     const auto name = static_cast<std::int32_t>(out_.nodes->names.size());
     out_.nodes->names.push_back(t);
-    return bare_.emplace(stable, Bare{std::move(t), name, -1}).first->second;
+    keyOfName_.push_back(-1);
+    return bare_.emplace(stable, Bare{std::move(t), name}).first->second;
   }
 
-  // Records a text node (flag 0); a text that begins with "@" is filed like
-  // an attribute child named by the rest. Equal texts share one bare node.
-  void recordText(std::string&& textValue, std::int32_t p, std::int32_t lvl) {
+  // Records a text node; a text that begins with "@" is filed in the
+  // element index like an attribute child named by the rest.
+  void recordText(std::string_view textValue, std::int32_t p) {
     recorded(p, p, out_.nodes->addText(textValue));
-    if (!textValue.empty() && textValue[0] == '@') {
-      xml::Tree node = xml::txTree(std::move(textValue));
-      const std::string_view key = std::string_view(labelOf(node)).substr(1);
-      el_.addRef(key, NodePos{p, lvl, p, 0, 0, std::move(node)});
-      return;
-    }
+    if (!textValue.empty() && textValue[0] == '@') atTexts_.emplace_back(p, keyOf(textValue.substr(1)));
   }
 
-  // Records an element or attribute child (flag 1) under its name without "@".
-  void recordName(Bare& bare, std::int32_t p, std::int32_t lvl, std::int32_t last) {
+  // Records an element or attribute child under its name without "@".
+  void recordName(const Bare& bare, std::int32_t p, std::int32_t last) {
     recorded(p, last, bare.name);
-    NodePos record{p, lvl, last, 0, 0, bare.node};
-    if (bare.entry >= 0) {
-      el_.addAt(bare.entry, 0, {}, std::move(record));
-    } else {
-      std::string_view key = labelOf(bare.node);
-      if (!key.empty() && key[0] == '@') key.remove_prefix(1);
-      bare.entry = static_cast<std::int64_t>(el_.addRef(key, std::move(record)));
+    std::int32_t& key = keyOfName_[static_cast<std::size_t>(bare.name)];
+    if (key < 0) {
+      std::string_view name = labelOf(bare.node);
+      if (!name.empty() && name[0] == '@') name.remove_prefix(1);
+      key = keyOf(name);
     }
   }
 
-  void text(std::string&& t) {
+  // The element index's records, from the node arrays.
+  void fileElementIndex() {
+    detail::CompactIndex& el = out_.elementIndex;
+    const detail::NodeStore& n = *out_.nodes;
+    el.nodes = out_.nodes;
+    // next: the first text beginning with "@" not yet met.
+    fileRecords(el, static_cast<std::int32_t>(n.what.size()),
+                [&n, this, next = std::size_t{0}](std::int32_t p) mutable -> std::int32_t {
+                  const std::int32_t w = n.what[static_cast<std::size_t>(p)];
+                  if (w >= 0) return keyOfName_[static_cast<std::size_t>(w)];
+                  if (next < atTexts_.size() && atTexts_[next].first == p) return atTexts_[next++].second;
+                  return -1;
+                });
+  }
+
+  void text(std::string_view t) {
     if (allBlancs(t)) return;
-    const std::int32_t p = number();
-    recordText(std::move(t), p, level());
+    recordText(t, number(level()));
   }
 
   void start(const std::string& name, const xml::EventAttributes& attrs) {
-    const std::int32_t p = number();
+    const std::int32_t p = number(level());
     stack_.push_back(Frame{p, &bareElement(name)});
     const std::int32_t attLevel = level();
     std::string label;
     for (const auto& a : attrs) {
-      const std::int32_t ap = number();
-      std::string value = a.value();
-      if (!allBlancs(value)) recordText(std::move(value), number(), attLevel + 2);
+      const std::int32_t ap = number(attLevel);
+      std::string_view value = a.lazyValue.raw();
+      if (a.lazyValue.needsExpansion()) {
+        value_.clear();
+        a.lazyValue.appendValue(value_);
+        value = value_;
+      }
+      if (!allBlancs(value)) recordText(value, number(attLevel + 2));
       label.assign("@").append(a.name);
-      recordName(bareElement(label), ap, attLevel, counter_);
+      recordName(bareElement(label), ap, counter_);
     }
   }
 
@@ -299,14 +299,16 @@ class Walker {
     if (stack_.empty()) return false;
     const Frame f = stack_.back();
     stack_.pop_back();
-    recordName(*f.bare, f.pre, level(), counter_);
+    recordName(*f.bare, f.pre, counter_);
     return true;
   }
 
   WalkOutcome out_;
-  IndexBuilder el_;
   std::unordered_map<std::string_view, Bare, detail::StringHash, std::equal_to<>> bare_;
+  std::vector<std::int32_t> keyOfName_;  // element-index key of each bare node, or -1
+  std::vector<std::pair<std::int32_t, std::int32_t>> atTexts_;  // (number, key) of texts beginning with "@"
   std::vector<Frame> stack_;
+  std::string value_;  // the attribute value being read
   std::int32_t counter_ = 0;
 };
 
@@ -328,49 +330,53 @@ WalkOutcome walkEvents(xml::EventStream& events, std::size_t sizeHint) {
   return w.finish();
 }
 
-// The text index of a walk: equal texts share one entry, and every record
-// of a text holds the node of its first occurrence.
-IndexData textIndexOf(const WalkOutcome& o) {
-  IndexBuilder tx;
-  // Texts are leaves, so preorder meets them in their recording order; the
-  // level is twice the number of open ancestors.
+// The text index of a walk: equal texts share one entry, keys in the order
+// of their first text (texts are leaves, so preorder meets them in their
+// recording order).
+detail::CompactIndex textIndexOf(const WalkOutcome& o) {
+  detail::CompactIndex tx;
+  tx.nodes = o.nodes;
+  tx.texts = true;
   const detail::NodeStore& n = *o.nodes;
-  std::vector<std::int32_t> open;
   const auto count = static_cast<std::int32_t>(n.what.size());
+  std::vector<std::int32_t> keyOfText(n.textEnd.size(), -1);
   for (std::int32_t p = 1; p < count; ++p) {
-    while (!open.empty() && n.lastByPre[static_cast<std::size_t>(open.back())] < p) open.pop_back();
-    if (!n.has(p)) continue;  // only a failed walk leaves numbers unrecorded
-    if (!n.isText(p)) {
-      open.push_back(p);
-      continue;
-    }
-    const std::string_view text = n.label(p);
+    const std::int32_t w = n.what[static_cast<std::size_t>(p)];
+    if (w >= 0 || w == detail::NodeStore::absent) continue;
+    const auto t = static_cast<std::size_t>(-(w + 1));
+    const std::string_view text = n.text(t);
     if (!text.empty() && text[0] == '@') continue;  // filed in the element index
-    const auto lvl = static_cast<std::int32_t>(open.size()) * 2;
     const std::uint64_t h = detail::KeyTable::hash(text);
-    const std::int64_t entry = tx.find(text, h);
-    xml::Tree shared = entry >= 0 ? tx.entry(entry).exact.front().node : xml::txTree(std::string(text));
-    tx.addAt(entry, h, text, NodePos{p, lvl, p, 0, 0, std::move(shared)});
+    std::int64_t k = tx.find(text, h);
+    if (k < 0) {
+      k = static_cast<std::int64_t>(tx.textKeys.size());
+      tx.textKeys.push_back(text);
+      tx.byKey.insert(h, static_cast<std::size_t>(k));
+    }
+    keyOfText[t] = static_cast<std::int32_t>(k);
   }
-  return tx.finish();
+  fileRecords(tx, count, [&n, &keyOfText](std::int32_t p) -> std::int32_t {
+    const std::int32_t w = n.what[static_cast<std::size_t>(p)];
+    if (w >= 0 || w == detail::NodeStore::absent) return -1;
+    return keyOfText[static_cast<std::size_t>(-(w + 1))];
+  });
+  return tx;
 }
 
-// The merged element index: every key gets the exact records of the other
-// label of its class, renaming cost 2 added. Fails with the class-table
-// failure when any key is outside the vocabulary.
-IndexData mergeIndexData(IndexData el) {
-  for (auto& e : el.entries) {
-    const std::string* other = otherLabelOfClass(e.key);
+// The merged element index: every key is linked to the other label of its
+// class, with that label's renaming cost. Fails with the class-table failure
+// when any key is outside the vocabulary (checked before anything changes).
+detail::CompactIndex mergeIndexData(detail::CompactIndex el) {
+  for (std::size_t k = 0; k < el.size(); ++k) (void)className(el.key(k));
+  el.other.assign(el.size(), -1);
+  el.otherCost.assign(el.size(), 0);
+  for (std::size_t k = 0; k < el.size(); ++k) {
+    const std::string* other = otherLabelOfClass(el.key(k));
     if (!other) continue;
-    const IndexEntry* o = el.find(*other);
-    if (!o) continue;
-    const std::int32_t add = classOfSyn(e.key).back().second;
-    e.synonyms.reserve(o->exact.size());
-    for (const auto& r : o->exact) {
-      NodePos s = r;
-      s.renCost += add;
-      e.synonyms.push_back(std::move(s));
-    }
+    const std::int64_t o = el.find(*other);
+    if (o < 0) continue;
+    el.other[k] = static_cast<std::int32_t>(o);
+    el.otherCost[k] = classOfSyn(el.key(k)).back().second;
   }
   return el;
 }
@@ -379,15 +385,16 @@ IndexData mergeIndexData(IndexData el) {
 // rest of every text that begins with "@") in recording order, filed under
 // its class code; classes in first-recorded order, records newest first.
 SynonymIndex synonymIndexOf(const WalkOutcome& o) {
-  const std::vector<std::int32_t> order = o.nodes->recordingOrder();
-  std::vector<std::pair<const std::string*, const NodePos*>> byPre(o.nodes->what.size(), {nullptr, nullptr});
-  for (const auto& e : o.elementIndex.entries)
-    for (const auto& r : e.exact)
-      if (r.pre >= 0 && static_cast<std::size_t>(r.pre) < byPre.size()) byPre[r.pre] = {&e.key, &r};
+  const detail::NodeStore& n = *o.nodes;
   std::vector<TaggedPos> records;
-  for (const std::int32_t pre : order) {
-    const auto [tag, rec] = byPre[static_cast<std::size_t>(pre)];
-    if (tag) records.push_back(TaggedPos{*tag, *rec});
+  for (const std::int32_t pre : n.recordingOrder()) {
+    const auto i = static_cast<std::size_t>(pre);
+    const std::int32_t w = n.what[i];
+    std::string_view tag = n.label(pre);
+    if (w < 0 && (tag.empty() || tag[0] != '@')) continue;
+    xml::Tree node = w >= 0 ? n.names[static_cast<std::size_t>(w)] : xml::txTree(std::string(tag));
+    if (!tag.empty() && tag[0] == '@') tag.remove_prefix(1);
+    records.push_back(TaggedPos{std::string(tag), NodePos{pre, n.levelByPre[i], n.lastByPre[i], 0, 0, std::move(node)}});
   }
   return fileSynonyms(records);
 }
@@ -439,10 +446,25 @@ struct DocumentState {
   Lazy<std::shared_ptr<WalkOutcome>> walk;
 };
 
-class UnmergedIndexSource final : public detail::IndexSource {
+// An index handed out as 4-byte records; its entries are listed only when
+// asked for (debug views, tests).
+class CompactIndexSource : public detail::IndexSource {
+ public:
+  CompactIndexSource() : listed_([this] {
+    IndexData d;
+    d.entries = compact()->list();
+    d.reindex();
+    return d;
+  }) {}
+  const IndexData& data() const override { return listed_.get(); }
+ private:
+  Lazy<IndexData> listed_;
+};
+
+class UnmergedIndexSource final : public CompactIndexSource {
  public:
   explicit UnmergedIndexSource(std::shared_ptr<DocumentState> s) : s_(std::move(s)) {}
-  const IndexData& data() const override { return s_->walked().elementIndex; }
+  const detail::CompactIndex* compact() const override { return &s_->walked().elementIndex; }
  private:
   std::shared_ptr<DocumentState> s_;
 };
@@ -474,26 +496,26 @@ std::function<void()> dataTreeCheck(std::shared_ptr<DocumentState> state) {
   return [state] { (void)checkWalkTree(*state->walk.get()); };
 }
 
-class MergedIndexSource final : public detail::IndexSource {
+class MergedIndexSource final : public CompactIndexSource {
  public:
   explicit MergedIndexSource(std::shared_ptr<DocumentState> s)
       : merged_([s] {
-          IndexData& el = s->walked().elementIndex;
-          for (const auto& e : el.entries) (void)className(e.key);
+          detail::CompactIndex& el = s->walked().elementIndex;
+          for (std::size_t k = 0; k < el.size(); ++k) (void)className(el.key(k));
           return mergeIndexData(std::move(el));
         }) {}
-  const IndexData& data() const override { return merged_.get(); }
+  const detail::CompactIndex* compact() const override { return &merged_.get(); }
  private:
-  Lazy<IndexData> merged_;
+  Lazy<detail::CompactIndex> merged_;
 };
 
-class TextIndexSource final : public detail::IndexSource {
+class TextIndexSource final : public CompactIndexSource {
  public:
   explicit TextIndexSource(std::shared_ptr<DocumentState> s)
       : index_([s] { return textIndexOf(s->walked()); }) {}
-  const IndexData& data() const override { return index_.get(); }
+  const detail::CompactIndex* compact() const override { return &index_.get(); }
  private:
-  Lazy<IndexData> index_;
+  Lazy<detail::CompactIndex> index_;
 };
 
 class DocMappingSource final : public detail::MappingSource {
