@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,7 +78,11 @@ struct NodeStore {
 
   std::vector<xml::Tree> names;      // bare ELNodes, one per label
   std::vector<std::int32_t> what;    // by number (0 unused): name >= 0, text -(t + 1), or absent
-  std::string texts;                 // every text, one after the other
+  // Every text, one after the other, in its first `textBytes` bytes. During
+  // a walk over a document held here, the rest is the document itself: the
+  // texts are written over the part already read, which is never shorter.
+  std::string texts;
+  std::size_t textBytes = 0;
   // Where text t ends in `texts` (it starts where t - 1 ends), less 2^32
   // for each entry of `wraps` not greater than t: the first text of each
   // further 4 GiB of texts.
@@ -121,10 +126,13 @@ struct NodeStore {
     while (!open.empty()) close();
     return out;
   }
-  // Appends a text; gives its code for `what`.
+  // Appends a text (it may lie in `texts` past `textBytes`); gives its code
+  // for `what`.
   std::int32_t addText(std::string_view t) {
-    texts.append(t);
-    const std::uint64_t e = texts.size();
+    if (textBytes + t.size() > texts.size()) texts.resize(textBytes + t.size());
+    std::memmove(texts.data() + textBytes, t.data(), t.size());
+    textBytes += t.size();
+    const std::uint64_t e = textBytes;
     while ((e >> 32) > wraps.size()) wraps.push_back(textEnd.size());
     textEnd.push_back(static_cast<std::uint32_t>(e));
     return -static_cast<std::int32_t>(textEnd.size());

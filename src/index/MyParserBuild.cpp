@@ -130,16 +130,41 @@ class Walker {
  public:
   // sizeHint: the length of the document text, to size the per-node arrays.
   explicit Walker(std::size_t sizeHint) {
-    // Reserved space that is never written costs address space only.
-    const std::size_t nodes = sizeHint / 24;  // XMark: about one node per 29 bytes
-    detail::NodeStore& n = *out_.nodes;
-    platform::reserveLarge(n.lastByPre, nodes + 1);
-    platform::reserveLarge(n.levelByPre, nodes + 1);
-    platform::reserveLarge(n.what, nodes + 1);
-    platform::reserveLarge(n.texts, sizeHint);  // the texts never take more than the document
-    n.lastByPre.push_back(0);  // numbers start at 1
-    n.levelByPre.push_back(0);
-    n.what.push_back(detail::NodeStore::absent);
+    reserve(sizeHint);
+    // The texts never take more than the document.
+    platform::reserveLarge(out_.nodes->texts, sizeHint);
+  }
+  // A walk over the document `text`, which the texts are written over as it
+  // is read (see document()).
+  explicit Walker(std::string&& text) {
+    reserve(text.size());
+    out_.nodes->texts = std::move(text);
+  }
+
+  // The document of a walk made with its text.
+  std::string_view document() const { return out_.nodes->texts; }
+
+  // One event read in place; false when the walk stops (a surplus end tag
+  // at the top).
+  bool event(const xml::EventView& ev) {
+    out_.anyEvent = true;
+    switch (ev.kind) {
+      case xml::EventView::Kind::Start:
+        start(ev.name, ev.attributes);
+        return true;
+      case xml::EventView::Kind::Empty:
+        start(ev.name, ev.attributes);
+        end();
+        return true;
+      case xml::EventView::Kind::End:
+        return end();
+      case xml::EventView::Kind::Text:
+        text(ev.text);
+        return true;
+      case xml::EventView::Kind::Other:
+        break;
+    }
+    throw FatalError::unhandled("./MyParser:(148,50)-(168,176)|case");
   }
 
   // One event; false when the walk stops (a surplus end tag at the top).
@@ -169,6 +194,7 @@ class Walker {
 
   WalkOutcome finish() {
     while (!stack_.empty()) end();
+    trimTexts();
     out_.mapping.store = out_.nodes;
     fileElementIndex();
     return std::move(out_);
@@ -180,6 +206,7 @@ class Walker {
     f.failure = std::move(failure);
     f.anyEvent = true;
     f.firstTreeDone = out_.firstTreeDone;
+    trimTexts();
     if (f.firstTreeDone) {
       f.nodes = std::move(out_.nodes);
       f.mapping.store = f.nodes;
@@ -198,6 +225,29 @@ class Walker {
     std::int32_t pre;
     Bare* bare;
   };
+
+  void reserve(std::size_t sizeHint) {
+    // Reserved space that is never written costs address space only.
+    const std::size_t nodes = sizeHint / 24;  // XMark: about one node per 29 bytes
+    detail::NodeStore& n = *out_.nodes;
+    platform::reserveLarge(n.lastByPre, nodes + 1);
+    platform::reserveLarge(n.levelByPre, nodes + 1);
+    platform::reserveLarge(n.what, nodes + 1);
+    n.lastByPre.push_back(0);  // numbers start at 1
+    n.levelByPre.push_back(0);
+    n.what.push_back(detail::NodeStore::absent);
+  }
+
+  // Cuts the text buffer to its texts; the pages of a document read in
+  // place beyond them go back to the system.
+  void trimTexts() {
+    std::string& t = out_.nodes->texts;
+    const std::size_t used = out_.nodes->textBytes;
+    if (used >= t.size()) return;
+    const std::size_t size = t.size();
+    t.resize(used);
+    platform::releasePages(t.data() + used + 1, size - used - 1);
+  }
 
   std::int32_t level() const { return static_cast<std::int32_t>(stack_.size()) * 2; }
 
@@ -276,6 +326,28 @@ class Walker {
     recordText(t, number(level()));
   }
 
+  // The start of an element read in place. Each attribute's label is
+  // looked up before its value is written: in a walk over its own document
+  // the texts are written over what was read, here the tag itself.
+  void start(std::string_view name, const std::vector<xml::EventView::Attribute>& attrs) {
+    const std::int32_t p = number(level());
+    stack_.push_back(Frame{p, &bareElement(name)});
+    const std::int32_t attLevel = level();
+    for (const auto& a : attrs) {
+      const std::int32_t ap = number(attLevel);
+      label_.assign("@").append(a.name);
+      Bare& bare = bareElement(label_);
+      std::string_view value = a.raw;
+      if (a.expand) {
+        value_.clear();
+        xml::EventView::appendExpanded(value_, a.raw);
+        value = value_;
+      }
+      if (!allBlancs(value)) recordText(value, number(attLevel + 2));
+      recordName(bare, ap, counter_);
+    }
+  }
+
   void start(const std::string& name, const xml::EventAttributes& attrs) {
     const std::int32_t p = number(level());
     stack_.push_back(Frame{p, &bareElement(name)});
@@ -309,6 +381,7 @@ class Walker {
   std::vector<std::pair<std::int32_t, std::int32_t>> atTexts_;  // (number, key) of texts beginning with "@"
   std::vector<Frame> stack_;
   std::string value_;  // the attribute value being read
+  std::string label_;  // the label of the attribute being read
   std::int32_t counter_ = 0;
 };
 
@@ -323,6 +396,22 @@ WalkOutcome walkEvents(xml::EventStream& events, std::size_t sizeHint) {
   try {
     while (auto ev = events.next())
       if (!w.event(*ev)) break;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) return w.failed(std::move(failure));
+  return w.finish();
+}
+
+// The same over a whole document text, whose buffer then holds the texts.
+WalkOutcome walkDocument(std::string&& text) {
+  Walker w(std::move(text));
+  std::exception_ptr failure;
+  try {
+    xml::EventStream events = xml::parseDocument(w.document());
+    xml::EventView ev;
+    while (events.nextView(ev))
+      if (!w.event(ev)) break;
   } catch (...) {
     failure = std::current_exception();
   }
@@ -547,26 +636,20 @@ ParsedText parseText(std::string text) {
   return parsedTextOf(std::make_shared<DocumentState>([text = std::move(text)]() mutable {
     std::string cleaned = deleteBlanc(text);
     std::string().swap(text);
-    const std::size_t size = cleaned.size();
-    xml::EventStream events = xml::parseDocument(std::move(cleaned));
-    return std::make_shared<WalkOutcome>(walkEvents(events, size));
+    return std::make_shared<WalkOutcome>(walkDocument(std::move(cleaned)));
   }));
 }
 
 ParsedText parseTextNow(std::string&& text) {
   deleteBlancInPlace(text);
   return parsedTextOf(std::make_shared<DocumentState>([cleaned = std::move(text)]() mutable {
-    const std::size_t size = cleaned.size();
-    xml::EventStream events = xml::parseDocument(std::move(cleaned));
-    return std::make_shared<WalkOutcome>(walkEvents(events, size));
+    return std::make_shared<WalkOutcome>(walkDocument(std::move(cleaned)));
   }));
 }
 
 ParsedText parseTextNow(std::string_view text) {
   return parsedTextOf(std::make_shared<DocumentState>([cleaned = deleteBlanc(text)]() mutable {
-    const std::size_t size = cleaned.size();
-    xml::EventStream events = xml::parseDocument(std::move(cleaned));
-    return std::make_shared<WalkOutcome>(walkEvents(events, size));
+    return std::make_shared<WalkOutcome>(walkDocument(std::move(cleaned)));
   }));
 }
 

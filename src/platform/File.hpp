@@ -23,6 +23,11 @@ std::string readTextFile(const std::string& path);
 // with 2 MB pages.
 void preferLargePages(const void* data, std::size_t size);
 
+// Gives the whole pages inside [data, data + size) back to the system; they
+// read as zeros if touched again. For the unused tail of a buffer that is
+// no longer written.
+void releasePages(const void* data, std::size_t size);
+
 // Reserves room for `capacity` elements in an empty vector or string and
 // asks for large pages for it.
 template <class Buffer>
