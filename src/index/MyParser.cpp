@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "index/MyParserDetail.hpp"
+#include "platform/File.hpp"
 
 namespace vorn::index {
 
@@ -73,13 +74,13 @@ std::vector<NodePos> CompactIndex::lookup(std::string_view tag, std::string_view
   const auto k = static_cast<std::size_t>(at);
   const std::int32_t o = both && !other.empty() ? other[k] : -1;
   if (o < 0) {
-    out.reserve(start[k + 1] - start[k]);
+    platform::reserveLarge(out, start[k + 1] - start[k]);
     append(out, k, 0);
     return out;
   }
   // Both lists ascend; a node has one label, so no number is in both.
   const auto ok = static_cast<std::size_t>(o);
-  out.reserve(start[k + 1] - start[k] + start[ok + 1] - start[ok]);
+  platform::reserveLarge(out, start[k + 1] - start[k] + start[ok + 1] - start[ok]);
   std::uint32_t i = start[k], j = start[ok];
   while (i < start[k + 1] && j < start[ok + 1]) {
     if (records[i] < records[j])

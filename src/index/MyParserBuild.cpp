@@ -30,6 +30,8 @@
 // vocabulary) run at the first use of the merged element index.
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -124,6 +126,28 @@ xml::Tree dataTreeOf(const WalkOutcome& o) {
   }
   while (!open.empty()) close();
   return kids.front();
+}
+
+// A quick hash of the short names the walk meets at every tag: eight bytes
+// at a time, each mixed in by a multiplication.
+std::uint64_t quickHash(std::string_view s) {
+  std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
+  auto mix = [&h](std::uint64_t w) {
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    mix(w);
+  }
+  if (i < s.size()) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    mix(w);
+  }
+  return h * 0xC4CEB9FE1A85EC53ull;
 }
 
 class Walker {
@@ -233,6 +257,7 @@ class Walker {
     platform::reserveLarge(n.lastByPre, nodes + 1);
     platform::reserveLarge(n.levelByPre, nodes + 1);
     platform::reserveLarge(n.what, nodes + 1);
+    platform::reserveLarge(n.textEnd, nodes / 2);
     n.lastByPre.push_back(0);  // numbers start at 1
     n.levelByPre.push_back(0);
     n.what.push_back(detail::NodeStore::absent);
@@ -278,14 +303,17 @@ class Walker {
 
   // The bare node of an element or attribute label, one per label.
   Bare& bareElement(std::string_view label) {
-    auto it = bare_.find(label);
-    if (it != bare_.end()) return it->second;
+    const std::uint64_t h = quickHash(label);
+    const std::int64_t at =
+        bareTable_.find(label, h, [this](std::size_t i) -> std::string_view { return labelOf(bares_[i].node); });
+    if (at >= 0) return bares_[static_cast<std::size_t>(at)];
     xml::Tree t = xml::elTree(std::string(label));
-    std::string_view stable = labelOf(t);
     const auto name = static_cast<std::int32_t>(out_.nodes->names.size());
     out_.nodes->names.push_back(t);
     keyOfName_.push_back(-1);
-    return bare_.emplace(stable, Bare{std::move(t), name}).first->second;
+    bares_.push_back(Bare{std::move(t), name});
+    bareTable_.insert(h, bares_.size() - 1);
+    return bares_.back();
   }
 
   // Records a text node; a text that begins with "@" is filed in the
@@ -376,7 +404,8 @@ class Walker {
   }
 
   WalkOutcome out_;
-  std::unordered_map<std::string_view, Bare, detail::StringHash, std::equal_to<>> bare_;
+  std::deque<Bare> bares_;  // by name number; never moved
+  detail::KeyTable bareTable_;
   std::vector<std::int32_t> keyOfName_;  // element-index key of each bare node, or -1
   std::vector<std::pair<std::int32_t, std::int32_t>> atTexts_;  // (number, key) of texts beginning with "@"
   std::vector<Frame> stack_;

@@ -55,11 +55,14 @@ int writeAll(int fd, const char* data, std::size_t size) {
 
 void preferLargePages(const void* data, std::size_t size) {
 #ifdef MADV_HUGEPAGE
+  // The whole large pages the range touches: the hint is harmless for the
+  // memory around it, and a buffer's unaligned ends would otherwise take
+  // small pages (a large allocation starts just past its header).
   constexpr std::uintptr_t large = std::uintptr_t{1} << 21;
-  if (size < 2 * large) return;
-  const auto from = (reinterpret_cast<std::uintptr_t>(data) + large - 1) & ~(large - 1);
-  const auto to = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(large - 1);
-  if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  if (size < large) return;
+  const auto from = reinterpret_cast<std::uintptr_t>(data) & ~(large - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(data) + size + large - 1) & ~(large - 1);
+  (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 #else
   (void)data;
   (void)size;
