@@ -4,14 +4,20 @@
 //
 // The walk reads the event stream once, front to back, with an explicit
 // stack of open elements (no recursion per element). Each numbered node gets
-// its record (preorder number, level, last number of its subtree) and is
-// recorded in postorder: a text when it is met, an attribute after its value
-// text, an element after its attributes and content. Keys of both indexes
-// keep their first-recorded order (a vector beside a hash map); exact lists
-// are appended in recording order and stably sorted by preorder number at the
-// end, which gives the same lists as inserting each record after every record
-// with a number not greater than its own. The text index is filed after the
-// walk, from the recorded text nodes, when it is first read.
+// its level and the last number of its subtree in flat arrays by preorder
+// number, and is recorded in postorder: a text when it is met, an attribute
+// after its value text, an element after its attributes and content. Keys of
+// the element index are numbered in first-recorded order as they are met;
+// after the walk one counting pass over the numbers files every record (a
+// 4-byte preorder number) under its key, so each key's records ascend
+// without sorting. That gives the same lists as inserting each record after
+// every record with a number not greater than its own. The text index is
+// filed the same way from the recorded texts when it is first read.
+//
+// A walk over a whole document text keeps that text as its text buffer: each
+// text is written over the part of the document already read (a text is
+// never longer than what it was read from), and the rest of the buffer is
+// given back once the walk ends.
 //
 // The data tree is not built by the walk: the walk keeps, for every number,
 // its label (a shared bare element node, or a text in the one text buffer:
@@ -25,8 +31,8 @@
 // The synonym merge: every recorded element and attribute name is a key of
 // the element index, and a class holds at most two labels, so the records of
 // a key's class under other names are exactly the exact list of the other
-// label of its class. The merge gives each key that list with renaming cost
-// 2 added. Its class-code lookups (which fail for a name outside the
+// label of its class. The merge links each key to that label's records,
+// which a lookup of both lists hands out with renaming cost 2 added. Its class-code lookups (which fail for a name outside the
 // vocabulary) run at the first use of the merged element index.
 #include <algorithm>
 #include <charconv>
@@ -318,9 +324,11 @@ class Walker {
 
   // Records a text node; a text that begins with "@" is filed in the
   // element index like an attribute child named by the rest.
+  // The text may lie in the part of the document the text buffer is
+  // written over, so it is read in full before it is written.
   void recordText(std::string_view textValue, std::int32_t p) {
-    recorded(p, p, out_.nodes->addText(textValue));
     if (!textValue.empty() && textValue[0] == '@') atTexts_.emplace_back(p, keyOf(textValue.substr(1)));
+    recorded(p, p, out_.nodes->addText(textValue));
   }
 
   // Records an element or attribute child under its name without "@".
