@@ -671,9 +671,8 @@ ParsedText parsedTextOf(std::shared_ptr<DocumentState> state) {
 
 ParsedText parseText(std::string text) {
   return parsedTextOf(std::make_shared<DocumentState>([text = std::move(text)]() mutable {
-    std::string cleaned = deleteBlanc(text);
-    std::string().swap(text);
-    return std::make_shared<WalkOutcome>(walkDocument(std::move(cleaned)));
+    deleteBlancInPlace(text);
+    return std::make_shared<WalkOutcome>(walkDocument(std::move(text)));
   }));
 }
 
