@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "index/MyParser.hpp"
+#include "index/MyParserDetail.hpp"
 #include "platform/File.hpp"
 
 namespace {
@@ -20,8 +21,12 @@ void indexDocument(benchmark::State& state, const char* name) {
   for (auto _ : state) {
     vorn::index::ParsedText p = vorn::index::parseText(text);
     records = 0;
-    for (const auto& e : p.elementIndex.entries())
-      records += vorn::index::getRef(p.elementIndex, e.key, "N").size();
+    // The keys straight from the index's records: listing its entries would
+    // build every record list once more.
+    (void)vorn::index::getRef(p.elementIndex, "", "N");
+    const vorn::index::detail::CompactIndex& c = *p.elementIndex.compact();
+    for (std::size_t k = 0; k < c.size(); ++k)
+      records += vorn::index::getRef(p.elementIndex, c.key(k), "N").size();
     benchmark::DoNotOptimize(records);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));

@@ -70,13 +70,30 @@ void BM_ParseEvents(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseEvents)->Unit(benchmark::kMillisecond);
 
+// The same events read in place, as the index walk reads them.
+void BM_ParseEventViews(benchmark::State& state) {
+  if (!present(state)) return;
+  const std::string cleaned = index::deleteBlanc(platform::readTextFile(documentPath()));
+  std::size_t events = 0;
+  for (auto _ : state) {
+    events = 0;
+    xml::EventStream s = xml::parseDocument(std::string_view(cleaned));
+    xml::EventView ev;
+    while (s.nextView(ev)) ++events;
+    benchmark::DoNotOptimize(events);
+  }
+  setBytes(state);
+  state.counters["events"] = static_cast<double>(events);
+}
+BENCHMARK(BM_ParseEventViews)->Unit(benchmark::kMillisecond);
+
 // Clean, parse and walk: the first element-index lookup forces all three.
 void BM_Index(benchmark::State& state) {
   if (!present(state)) return;
   const std::string text = platform::readTextFile(documentPath());
   for (auto _ : state) {
     index::ParsedText p = index::parseTextNow(text);
-    benchmark::DoNotOptimize(p.elementIndex.find("item"));
+    benchmark::DoNotOptimize(index::getRef(p.elementIndex, "item", "E"));
   }
   setBytes(state);
 }

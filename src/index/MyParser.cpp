@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "index/MyParserDetail.hpp"
+#include "platform/File.hpp"
 
 namespace vorn::index {
 
@@ -42,6 +43,70 @@ Index::Index(std::shared_ptr<const detail::IndexSource> source) : source_(std::m
 const IndexData& Index::data() const { return source_ ? source_->data() : emptyIndexData(); }
 const std::vector<IndexEntry>& Index::entries() const { return data().entries; }
 const IndexEntry* Index::find(std::string_view key) const { return data().find(key); }
+const detail::CompactIndex* Index::compact() const { return source_ ? source_->compact() : nullptr; }
+
+// ---- Compact index records --------------------------------------------------
+
+namespace detail {
+
+NodePos CompactIndex::record(std::int32_t p, std::int32_t renCost, const xml::Tree* shared) const {
+  const NodeStore& n = *nodes;
+  const auto i = static_cast<std::size_t>(p);
+  const std::int32_t w = n.what[i];
+  NodePos r{p, n.levelByPre[i], n.lastByPre[i], renCost, 0,
+            shared ? *shared : w >= 0 ? n.names[static_cast<std::size_t>(w)] : xml::txTree(std::string(n.label(p)))};
+  return r;
+}
+
+void CompactIndex::append(std::vector<NodePos>& out, std::size_t k, std::int32_t renCost) const {
+  std::optional<xml::Tree> shared;
+  if (texts) shared.emplace(xml::txTree(std::string(key(k))));
+  for (std::uint32_t i = start[k]; i < start[k + 1]; ++i)
+    out.push_back(record(records[i], renCost, shared ? &*shared : nullptr));
+}
+
+std::vector<NodePos> CompactIndex::lookup(std::string_view tag, std::string_view kind) const {
+  const bool exact = kind == "E";
+  const bool both = kind == "N";
+  const std::int64_t at = find(tag);
+  std::vector<NodePos> out;
+  if (at < 0 || (!exact && !both)) return out;
+  const auto k = static_cast<std::size_t>(at);
+  const std::int32_t o = both && !other.empty() ? other[k] : -1;
+  if (o < 0) {
+    platform::reserveLarge(out, start[k + 1] - start[k]);
+    append(out, k, 0);
+    return out;
+  }
+  // Both lists ascend; a node has one label, so no number is in both.
+  const auto ok = static_cast<std::size_t>(o);
+  platform::reserveLarge(out, start[k + 1] - start[k] + start[ok + 1] - start[ok]);
+  std::uint32_t i = start[k], j = start[ok];
+  while (i < start[k + 1] && j < start[ok + 1]) {
+    if (records[i] < records[j])
+      out.push_back(record(records[i++], 0, nullptr));
+    else
+      out.push_back(record(records[j++], otherCost[k], nullptr));
+  }
+  for (; i < start[k + 1]; ++i) out.push_back(record(records[i], 0, nullptr));
+  for (; j < start[ok + 1]; ++j) out.push_back(record(records[j], otherCost[k], nullptr));
+  return out;
+}
+
+std::vector<IndexEntry> CompactIndex::list() const {
+  std::vector<IndexEntry> out;
+  out.reserve(size());
+  for (std::size_t k = 0; k < size(); ++k) {
+    IndexEntry e{std::string(key(k)), {}, {}};
+    e.exact.reserve(start[k + 1] - start[k]);
+    append(e.exact, k, 0);
+    if (!other.empty() && other[k] >= 0) append(e.synonyms, static_cast<std::size_t>(other[k]), otherCost[k]);
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+}  // namespace detail
 
 Mapping::Mapping() = default;
 
@@ -131,10 +196,11 @@ std::vector<NodePos> sortPos(const std::vector<NodePos>& first, const std::vecto
 }
 
 std::vector<NodePos> getRef(const Index& index, std::string_view tag, std::string_view kind) {
-  const bool exact = kind == "E";
-  const bool both = kind == "N";
   // The index is worked out even for a kind that finds nothing: looking a
   // tag up reads the entries first.
+  if (const detail::CompactIndex* c = index.compact()) return c->lookup(tag, kind);
+  const bool exact = kind == "E";
+  const bool both = kind == "N";
   const IndexEntry* e = index.find(tag);
   if (!e || (!exact && !both)) return {};
   if (exact) return e->exact;

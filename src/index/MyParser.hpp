@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +63,7 @@ struct IndexEntry {
 
 namespace detail {
 struct IndexData;
+struct CompactIndex;
 struct MappingData;
 class IndexSource;
 class MappingSource;
@@ -76,13 +78,18 @@ struct NodeStore {
 
   std::vector<xml::Tree> names;      // bare ELNodes, one per label
   std::vector<std::int32_t> what;    // by number (0 unused): name >= 0, text -(t + 1), or absent
-  std::string texts;                 // every text, one after the other
+  // Every text, one after the other, in its first `textBytes` bytes. During
+  // a walk over a document held here, the rest is the document itself: the
+  // texts are written over the part already read, which is never shorter.
+  std::string texts;
+  std::size_t textBytes = 0;
   // Where text t ends in `texts` (it starts where t - 1 ends), less 2^32
   // for each entry of `wraps` not greater than t: the first text of each
   // further 4 GiB of texts.
   std::vector<std::uint32_t> textEnd;
   std::vector<std::size_t> wraps;
   std::vector<std::int32_t> lastByPre;  // last number inside each node's subtree
+  std::vector<std::int32_t> levelByPre;  // each node's level (twice its depth)
 
   bool has(std::int32_t p) const {
     return p >= 0 && static_cast<std::size_t>(p) < what.size() && what[static_cast<std::size_t>(p)] != absent;
@@ -119,10 +126,13 @@ struct NodeStore {
     while (!open.empty()) close();
     return out;
   }
-  // Appends a text; gives its code for `what`.
+  // Appends a text (it may lie in `texts` past `textBytes`); gives its code
+  // for `what`.
   std::int32_t addText(std::string_view t) {
-    texts.append(t);
-    const std::uint64_t e = texts.size();
+    if (textBytes + t.size() > texts.size()) texts.resize(textBytes + t.size());
+    std::memmove(texts.data() + textBytes, t.data(), t.size());
+    textBytes += t.size();
+    const std::uint64_t e = textBytes;
     while ((e >> 32) > wraps.size()) wraps.push_back(textEnd.size());
     textEnd.push_back(static_cast<std::uint32_t>(e));
     return -static_cast<std::int32_t>(textEnd.size());
@@ -146,6 +156,10 @@ class Index {
   const std::vector<IndexEntry>& entries() const;
   // The entry of a key (exact, case-sensitive), or nullptr.
   const IndexEntry* find(std::string_view key) const;
+  // The index as 4-byte records read through its document's arrays, when
+  // it is held so (an index of a walked document); nullptr otherwise.
+  // Works the index out like the members above.
+  const detail::CompactIndex* compact() const;
 
  private:
   const detail::IndexData& data() const;

@@ -4,14 +4,20 @@
 //
 // The walk reads the event stream once, front to back, with an explicit
 // stack of open elements (no recursion per element). Each numbered node gets
-// its record (preorder number, level, last number of its subtree) and is
-// recorded in postorder: a text when it is met, an attribute after its value
-// text, an element after its attributes and content. Keys of both indexes
-// keep their first-recorded order (a vector beside a hash map); exact lists
-// are appended in recording order and stably sorted by preorder number at the
-// end, which gives the same lists as inserting each record after every record
-// with a number not greater than its own. The text index is filed after the
-// walk, from the recorded text nodes, when it is first read.
+// its level and the last number of its subtree in flat arrays by preorder
+// number, and is recorded in postorder: a text when it is met, an attribute
+// after its value text, an element after its attributes and content. Keys of
+// the element index are numbered in first-recorded order as they are met;
+// after the walk one counting pass over the numbers files every record (a
+// 4-byte preorder number) under its key, so each key's records ascend
+// without sorting. That gives the same lists as inserting each record after
+// every record with a number not greater than its own. The text index is
+// filed the same way from the recorded texts when it is first read.
+//
+// A walk over a whole document text keeps that text as its text buffer: each
+// text is written over the part of the document already read (a text is
+// never longer than what it was read from), and the rest of the buffer is
+// given back once the walk ends.
 //
 // The data tree is not built by the walk: the walk keeps, for every number,
 // its label (a shared bare element node, or a text in the one text buffer:
@@ -25,17 +31,20 @@
 // The synonym merge: every recorded element and attribute name is a key of
 // the element index, and a class holds at most two labels, so the records of
 // a key's class under other names are exactly the exact list of the other
-// label of its class. The merge gives each key that list with renaming cost
-// 2 added. Its class-code lookups (which fail for a name outside the
+// label of its class. The merge links each key to that label's records,
+// which a lookup of both lists hands out with renaming cost 2 added. Its class-code lookups (which fail for a name outside the
 // vocabulary) run at the first use of the merged element index.
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <unordered_map>
 
 #include "index/MyParserDetail.hpp"
+#include "platform/File.hpp"
 #include "xml/XMLParse.hpp"
 
 namespace vorn::index {
@@ -44,61 +53,35 @@ namespace vorn::index {
 
 namespace {
 
-// An index under construction: keys in first-filed order.
-class IndexBuilder {
- public:
-  // The entry of a key, or -1.
-  std::int64_t find(std::string_view key, std::uint64_t h) const {
-    return byKey_.find(key, h, [this](std::size_t k) -> std::string_view { return entries_[k].key; });
+// Files each number whose key is given into the records of `c`, keys in the
+// order of `c`'s key list: counts first, then every number in ascending
+// order, so that each key's records ascend with no sorting. keyAt(p) gives
+// the key of number p, or -1 for a number that is not filed; it is asked
+// for the numbers in ascending order, once per pass, each pass with a fresh
+// copy of it.
+template <class KeyAt>
+void fileRecords(detail::CompactIndex& c, std::int32_t count, const KeyAt& keyAt) {
+  const std::size_t keys = c.size();
+  c.start.assign(keys + 1, 0);
+  {
+    KeyAt pass = keyAt;
+    for (std::int32_t p = 1; p < count; ++p)
+      if (const std::int32_t k = pass(p); k >= 0) ++c.start[static_cast<std::size_t>(k) + 1];
   }
-  const IndexEntry& entry(std::int64_t i) const { return entries_[static_cast<std::size_t>(i)]; }
-
-  // Files a record under a key; gives the key's entry.
-  std::size_t addRef(std::string_view key, NodePos record) {
-    const std::uint64_t h = detail::KeyTable::hash(key);
-    return addAt(find(key, h), h, key, std::move(record));
-  }
-
-  // Files a record in entry `at`, or under a new key when `at` is -1; h is
-  // the key's hash. Gives the entry.
-  std::size_t addAt(std::int64_t at, std::uint64_t h, std::string_view key, NodePos record) {
-    std::size_t i;
-    if (at < 0) {
-      i = entries_.size();
-      entries_.push_back(IndexEntry{std::string(key), {}, {}});
-      byKey_.insert(h, i);
-      sorted_.push_back(true);
-    } else {
-      i = static_cast<std::size_t>(at);
-    }
-    auto& list = entries_[i].exact;
-    if (!list.empty() && list.back().pre > record.pre) sorted_[i] = false;
-    list.push_back(std::move(record));
-    return i;
-  }
-
-  IndexData finish() {
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-      if (!sorted_[i])
-        std::stable_sort(entries_[i].exact.begin(), entries_[i].exact.end(),
-                         [](const NodePos& a, const NodePos& b) { return a.pre < b.pre; });
-    IndexData d;
-    d.entries = std::move(entries_);
-    d.byKey = std::move(byKey_);
-    return d;
-  }
-
- private:
-  std::vector<IndexEntry> entries_;
-  detail::KeyTable byKey_;
-  std::vector<bool> sorted_;
-};
+  for (std::size_t k = 0; k < keys; ++k) c.start[k + 1] += c.start[k];
+  platform::reserveLarge(c.records, c.start[keys]);
+  c.records.resize(c.start[keys]);
+  std::vector<std::uint32_t> next(c.start.begin(), c.start.end() - 1);
+  KeyAt pass = keyAt;
+  for (std::int32_t p = 1; p < count; ++p)
+    if (const std::int32_t k = pass(p); k >= 0) c.records[next[static_cast<std::size_t>(k)]++] = p;
+}
 
 }  // namespace
 
 // What the walk of one document gives.
 struct WalkOutcome {
-  IndexData elementIndex;   // synonym lists empty
+  detail::CompactIndex elementIndex;  // synonyms not merged
   std::shared_ptr<detail::NodeStore> nodes = std::make_shared<detail::NodeStore>();
   MappingData mapping;      // read from `nodes`
   bool firstTreeDone = false;  // the first top-level node was recorded
@@ -151,18 +134,67 @@ xml::Tree dataTreeOf(const WalkOutcome& o) {
   return kids.front();
 }
 
+// A quick hash of the short names the walk meets at every tag: eight bytes
+// at a time, each mixed in by a multiplication.
+std::uint64_t quickHash(std::string_view s) {
+  std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
+  auto mix = [&h](std::uint64_t w) {
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    mix(w);
+  }
+  if (i < s.size()) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    mix(w);
+  }
+  return h * 0xC4CEB9FE1A85EC53ull;
+}
+
 class Walker {
  public:
   // sizeHint: the length of the document text, to size the per-node arrays.
   explicit Walker(std::size_t sizeHint) {
-    // Reserved space that is never written costs address space only.
-    const std::size_t nodes = sizeHint / 24;  // XMark: about one node per 29 bytes
-    detail::NodeStore& n = *out_.nodes;
-    n.lastByPre.reserve(nodes + 1);
-    n.what.reserve(nodes + 1);
-    n.texts.reserve(sizeHint);  // the texts never take more than the document
-    n.lastByPre.push_back(0);  // numbers start at 1
-    n.what.push_back(detail::NodeStore::absent);
+    reserve(sizeHint);
+    // The texts never take more than the document.
+    platform::reserveLarge(out_.nodes->texts, sizeHint);
+  }
+  // A walk over the document `text`, which the texts are written over as it
+  // is read (see document()).
+  explicit Walker(std::string&& text) {
+    reserve(text.size());
+    out_.nodes->texts = std::move(text);
+  }
+
+  // The document of a walk made with its text.
+  std::string_view document() const { return out_.nodes->texts; }
+
+  // One event read in place; false when the walk stops (a surplus end tag
+  // at the top).
+  bool event(const xml::EventView& ev) {
+    out_.anyEvent = true;
+    switch (ev.kind) {
+      case xml::EventView::Kind::Start:
+        start(ev.name, ev.attributes);
+        return true;
+      case xml::EventView::Kind::Empty:
+        start(ev.name, ev.attributes);
+        end();
+        return true;
+      case xml::EventView::Kind::End:
+        return end();
+      case xml::EventView::Kind::Text:
+        text(ev.text);
+        return true;
+      case xml::EventView::Kind::Other:
+        break;
+    }
+    throw FatalError::unhandled("./MyParser:(148,50)-(168,176)|case");
   }
 
   // One event; false when the walk stops (a surplus end tag at the top).
@@ -183,7 +215,7 @@ class Walker {
       case 2:
         return end();
       case 3:
-        text(std::move(std::get<xml::TextEvent>(ev).text));
+        text(std::get<xml::TextEvent>(ev).text);
         return true;
       default:
         throw FatalError::unhandled("./MyParser:(148,50)-(168,176)|case");
@@ -192,8 +224,9 @@ class Walker {
 
   WalkOutcome finish() {
     while (!stack_.empty()) end();
+    trimTexts();
     out_.mapping.store = out_.nodes;
-    out_.elementIndex = el_.finish();
+    fileElementIndex();
     return std::move(out_);
   }
 
@@ -203,6 +236,7 @@ class Walker {
     f.failure = std::move(failure);
     f.anyEvent = true;
     f.firstTreeDone = out_.firstTreeDone;
+    trimTexts();
     if (f.firstTreeDone) {
       f.nodes = std::move(out_.nodes);
       f.mapping.store = f.nodes;
@@ -212,23 +246,48 @@ class Walker {
 
  private:
   // The bare node of an element or attribute label, shared by all its
-  // records, and the element-index entry of its key once known.
+  // records.
   struct Bare {
     xml::Tree node;
     std::int32_t name;  // its place in the node store's names
-    std::int64_t entry = -1;
   };
   struct Frame {
     std::int32_t pre;
     Bare* bare;
   };
 
+  void reserve(std::size_t sizeHint) {
+    // Reserved space that is never written costs address space only.
+    const std::size_t nodes = sizeHint / 24;  // XMark: about one node per 29 bytes
+    detail::NodeStore& n = *out_.nodes;
+    platform::reserveLarge(n.lastByPre, nodes + 1);
+    platform::reserveLarge(n.levelByPre, nodes + 1);
+    platform::reserveLarge(n.what, nodes + 1);
+    platform::reserveLarge(n.textEnd, nodes / 2);
+    n.lastByPre.push_back(0);  // numbers start at 1
+    n.levelByPre.push_back(0);
+    n.what.push_back(detail::NodeStore::absent);
+  }
+
+  // Cuts the text buffer to its texts; the pages of a document read in
+  // place beyond them go back to the system.
+  void trimTexts() {
+    std::string& t = out_.nodes->texts;
+    const std::size_t used = out_.nodes->textBytes;
+    if (used >= t.size()) return;
+    const std::size_t size = t.size();
+    t.resize(used);
+    platform::releasePages(t.data() + used + 1, size - used - 1);
+  }
+
   std::int32_t level() const { return static_cast<std::int32_t>(stack_.size()) * 2; }
 
-  std::int32_t number() {
+  std::int32_t number(std::int32_t lvl) {
     const std::int32_t p = ++counter_;
-    out_.nodes->lastByPre.push_back(p);
-    out_.nodes->what.push_back(detail::NodeStore::absent);
+    detail::NodeStore& n = *out_.nodes;
+    n.lastByPre.push_back(p);
+    n.levelByPre.push_back(lvl);
+    n.what.push_back(detail::NodeStore::absent);
     return p;
   }
   void recorded(std::int32_t p, std::int32_t last, std::int32_t what) {
@@ -238,59 +297,109 @@ class Walker {
     if (p == 1) out_.firstTreeDone = true;
   }
 
+  // The element-index key of a label, numbered in first-recorded order.
+  std::int32_t keyOf(std::string_view key) {
+    detail::CompactIndex& el = out_.elementIndex;
+    const std::uint64_t h = detail::KeyTable::hash(key);
+    if (const std::int64_t k = el.find(key, h); k >= 0) return static_cast<std::int32_t>(k);
+    el.names.emplace_back(key);
+    el.byKey.insert(h, el.names.size() - 1);
+    return static_cast<std::int32_t>(el.names.size() - 1);
+  }
+
   // The bare node of an element or attribute label, one per label.
   Bare& bareElement(std::string_view label) {
-    auto it = bare_.find(label);
-    if (it != bare_.end()) return it->second;
+    const std::uint64_t h = quickHash(label);
+    const std::int64_t at =
+        bareTable_.find(label, h, [this](std::size_t i) -> std::string_view { return labelOf(bares_[i].node); });
+    if (at >= 0) return bares_[static_cast<std::size_t>(at)];
     xml::Tree t = xml::elTree(std::string(label));
-    std::string_view stable = labelOf(t);
     const auto name = static_cast<std::int32_t>(out_.nodes->names.size());
     out_.nodes->names.push_back(t);
-    return bare_.emplace(stable, Bare{std::move(t), name, -1}).first->second;
+    keyOfName_.push_back(-1);
+    bares_.push_back(Bare{std::move(t), name});
+    bareTable_.insert(h, bares_.size() - 1);
+    return bares_.back();
   }
 
-  // Records a text node (flag 0); a text that begins with "@" is filed like
-  // an attribute child named by the rest. Equal texts share one bare node.
-  void recordText(std::string&& textValue, std::int32_t p, std::int32_t lvl) {
+  // Records a text node; a text that begins with "@" is filed in the
+  // element index like an attribute child named by the rest.
+  // The text may lie in the part of the document the text buffer is
+  // written over, so it is read in full before it is written.
+  void recordText(std::string_view textValue, std::int32_t p) {
+    if (!textValue.empty() && textValue[0] == '@') atTexts_.emplace_back(p, keyOf(textValue.substr(1)));
     recorded(p, p, out_.nodes->addText(textValue));
-    if (!textValue.empty() && textValue[0] == '@') {
-      xml::Tree node = xml::txTree(std::move(textValue));
-      const std::string_view key = std::string_view(labelOf(node)).substr(1);
-      el_.addRef(key, NodePos{p, lvl, p, 0, 0, std::move(node)});
-      return;
-    }
   }
 
-  // Records an element or attribute child (flag 1) under its name without "@".
-  void recordName(Bare& bare, std::int32_t p, std::int32_t lvl, std::int32_t last) {
+  // Records an element or attribute child under its name without "@".
+  void recordName(const Bare& bare, std::int32_t p, std::int32_t last) {
     recorded(p, last, bare.name);
-    NodePos record{p, lvl, last, 0, 0, bare.node};
-    if (bare.entry >= 0) {
-      el_.addAt(bare.entry, 0, {}, std::move(record));
-    } else {
-      std::string_view key = labelOf(bare.node);
-      if (!key.empty() && key[0] == '@') key.remove_prefix(1);
-      bare.entry = static_cast<std::int64_t>(el_.addRef(key, std::move(record)));
+    std::int32_t& key = keyOfName_[static_cast<std::size_t>(bare.name)];
+    if (key < 0) {
+      std::string_view name = labelOf(bare.node);
+      if (!name.empty() && name[0] == '@') name.remove_prefix(1);
+      key = keyOf(name);
     }
   }
 
-  void text(std::string&& t) {
+  // The element index's records, from the node arrays.
+  void fileElementIndex() {
+    detail::CompactIndex& el = out_.elementIndex;
+    const detail::NodeStore& n = *out_.nodes;
+    el.nodes = out_.nodes;
+    // next: the first text beginning with "@" not yet met.
+    fileRecords(el, static_cast<std::int32_t>(n.what.size()),
+                [&n, this, next = std::size_t{0}](std::int32_t p) mutable -> std::int32_t {
+                  const std::int32_t w = n.what[static_cast<std::size_t>(p)];
+                  if (w >= 0) return keyOfName_[static_cast<std::size_t>(w)];
+                  if (next < atTexts_.size() && atTexts_[next].first == p) return atTexts_[next++].second;
+                  return -1;
+                });
+  }
+
+  void text(std::string_view t) {
     if (allBlancs(t)) return;
-    const std::int32_t p = number();
-    recordText(std::move(t), p, level());
+    recordText(t, number(level()));
+  }
+
+  // The start of an element read in place. Each attribute's label is
+  // looked up before its value is written: in a walk over its own document
+  // the texts are written over what was read, here the tag itself.
+  void start(std::string_view name, const std::vector<xml::EventView::Attribute>& attrs) {
+    const std::int32_t p = number(level());
+    stack_.push_back(Frame{p, &bareElement(name)});
+    const std::int32_t attLevel = level();
+    for (const auto& a : attrs) {
+      const std::int32_t ap = number(attLevel);
+      label_.assign("@").append(a.name);
+      Bare& bare = bareElement(label_);
+      std::string_view value = a.raw;
+      if (a.expand) {
+        value_.clear();
+        xml::EventView::appendExpanded(value_, a.raw);
+        value = value_;
+      }
+      if (!allBlancs(value)) recordText(value, number(attLevel + 2));
+      recordName(bare, ap, counter_);
+    }
   }
 
   void start(const std::string& name, const xml::EventAttributes& attrs) {
-    const std::int32_t p = number();
+    const std::int32_t p = number(level());
     stack_.push_back(Frame{p, &bareElement(name)});
     const std::int32_t attLevel = level();
     std::string label;
     for (const auto& a : attrs) {
-      const std::int32_t ap = number();
-      std::string value = a.value();
-      if (!allBlancs(value)) recordText(std::move(value), number(), attLevel + 2);
+      const std::int32_t ap = number(attLevel);
+      std::string_view value = a.lazyValue.raw();
+      if (a.lazyValue.needsExpansion()) {
+        value_.clear();
+        a.lazyValue.appendValue(value_);
+        value = value_;
+      }
+      if (!allBlancs(value)) recordText(value, number(attLevel + 2));
       label.assign("@").append(a.name);
-      recordName(bareElement(label), ap, attLevel, counter_);
+      recordName(bareElement(label), ap, counter_);
     }
   }
 
@@ -298,14 +407,18 @@ class Walker {
     if (stack_.empty()) return false;
     const Frame f = stack_.back();
     stack_.pop_back();
-    recordName(*f.bare, f.pre, level(), counter_);
+    recordName(*f.bare, f.pre, counter_);
     return true;
   }
 
   WalkOutcome out_;
-  IndexBuilder el_;
-  std::unordered_map<std::string_view, Bare, detail::StringHash, std::equal_to<>> bare_;
+  std::deque<Bare> bares_;  // by name number; never moved
+  detail::KeyTable bareTable_;
+  std::vector<std::int32_t> keyOfName_;  // element-index key of each bare node, or -1
+  std::vector<std::pair<std::int32_t, std::int32_t>> atTexts_;  // (number, key) of texts beginning with "@"
   std::vector<Frame> stack_;
+  std::string value_;  // the attribute value being read
+  std::string label_;  // the label of the attribute being read
   std::int32_t counter_ = 0;
 };
 
@@ -327,49 +440,69 @@ WalkOutcome walkEvents(xml::EventStream& events, std::size_t sizeHint) {
   return w.finish();
 }
 
-// The text index of a walk: equal texts share one entry, and every record
-// of a text holds the node of its first occurrence.
-IndexData textIndexOf(const WalkOutcome& o) {
-  IndexBuilder tx;
-  // Texts are leaves, so preorder meets them in their recording order; the
-  // level is twice the number of open ancestors.
-  const detail::NodeStore& n = *o.nodes;
-  std::vector<std::int32_t> open;
-  const auto count = static_cast<std::int32_t>(n.what.size());
-  for (std::int32_t p = 1; p < count; ++p) {
-    while (!open.empty() && n.lastByPre[static_cast<std::size_t>(open.back())] < p) open.pop_back();
-    if (!n.has(p)) continue;  // only a failed walk leaves numbers unrecorded
-    if (!n.isText(p)) {
-      open.push_back(p);
-      continue;
-    }
-    const std::string_view text = n.label(p);
-    if (!text.empty() && text[0] == '@') continue;  // filed in the element index
-    const auto lvl = static_cast<std::int32_t>(open.size()) * 2;
-    const std::uint64_t h = detail::KeyTable::hash(text);
-    const std::int64_t entry = tx.find(text, h);
-    xml::Tree shared = entry >= 0 ? tx.entry(entry).exact.front().node : xml::txTree(std::string(text));
-    tx.addAt(entry, h, text, NodePos{p, lvl, p, 0, 0, std::move(shared)});
+// The same over a whole document text, whose buffer then holds the texts.
+WalkOutcome walkDocument(std::string&& text) {
+  Walker w(std::move(text));
+  std::exception_ptr failure;
+  try {
+    xml::EventStream events = xml::parseDocument(w.document());
+    xml::EventView ev;
+    while (events.nextView(ev))
+      if (!w.event(ev)) break;
+  } catch (...) {
+    failure = std::current_exception();
   }
-  return tx.finish();
+  if (failure) return w.failed(std::move(failure));
+  return w.finish();
 }
 
-// The merged element index: every key gets the exact records of the other
-// label of its class, renaming cost 2 added. Fails with the class-table
-// failure when any key is outside the vocabulary.
-IndexData mergeIndexData(IndexData el) {
-  for (auto& e : el.entries) {
-    const std::string* other = otherLabelOfClass(e.key);
-    if (!other) continue;
-    const IndexEntry* o = el.find(*other);
-    if (!o) continue;
-    const std::int32_t add = classOfSyn(e.key).back().second;
-    e.synonyms.reserve(o->exact.size());
-    for (const auto& r : o->exact) {
-      NodePos s = r;
-      s.renCost += add;
-      e.synonyms.push_back(std::move(s));
+// The text index of a walk: equal texts share one entry, keys in the order
+// of their first text (texts are leaves, so preorder meets them in their
+// recording order).
+detail::CompactIndex textIndexOf(const WalkOutcome& o) {
+  detail::CompactIndex tx;
+  tx.nodes = o.nodes;
+  tx.texts = true;
+  const detail::NodeStore& n = *o.nodes;
+  const auto count = static_cast<std::int32_t>(n.what.size());
+  std::vector<std::int32_t> keyOfText(n.textEnd.size(), -1);
+  for (std::int32_t p = 1; p < count; ++p) {
+    const std::int32_t w = n.what[static_cast<std::size_t>(p)];
+    if (w >= 0 || w == detail::NodeStore::absent) continue;
+    const auto t = static_cast<std::size_t>(-(w + 1));
+    const std::string_view text = n.text(t);
+    if (!text.empty() && text[0] == '@') continue;  // filed in the element index
+    const std::uint64_t h = detail::KeyTable::hash(text);
+    std::int64_t k = tx.find(text, h);
+    if (k < 0) {
+      k = static_cast<std::int64_t>(tx.textKeys.size());
+      tx.textKeys.push_back(text);
+      tx.byKey.insert(h, static_cast<std::size_t>(k));
     }
+    keyOfText[t] = static_cast<std::int32_t>(k);
+  }
+  fileRecords(tx, count, [&n, &keyOfText](std::int32_t p) -> std::int32_t {
+    const std::int32_t w = n.what[static_cast<std::size_t>(p)];
+    if (w >= 0 || w == detail::NodeStore::absent) return -1;
+    return keyOfText[static_cast<std::size_t>(-(w + 1))];
+  });
+  return tx;
+}
+
+// The merged element index: every key is linked to the other label of its
+// class, with that label's renaming cost. Fails with the class-table failure
+// when any key is outside the vocabulary (checked before anything changes).
+detail::CompactIndex mergeIndexData(detail::CompactIndex el) {
+  for (std::size_t k = 0; k < el.size(); ++k) (void)className(el.key(k));
+  el.other.assign(el.size(), -1);
+  el.otherCost.assign(el.size(), 0);
+  for (std::size_t k = 0; k < el.size(); ++k) {
+    const std::string* other = otherLabelOfClass(el.key(k));
+    if (!other) continue;
+    const std::int64_t o = el.find(*other);
+    if (o < 0) continue;
+    el.other[k] = static_cast<std::int32_t>(o);
+    el.otherCost[k] = classOfSyn(el.key(k)).back().second;
   }
   return el;
 }
@@ -378,15 +511,16 @@ IndexData mergeIndexData(IndexData el) {
 // rest of every text that begins with "@") in recording order, filed under
 // its class code; classes in first-recorded order, records newest first.
 SynonymIndex synonymIndexOf(const WalkOutcome& o) {
-  const std::vector<std::int32_t> order = o.nodes->recordingOrder();
-  std::vector<std::pair<const std::string*, const NodePos*>> byPre(o.nodes->what.size(), {nullptr, nullptr});
-  for (const auto& e : o.elementIndex.entries)
-    for (const auto& r : e.exact)
-      if (r.pre >= 0 && static_cast<std::size_t>(r.pre) < byPre.size()) byPre[r.pre] = {&e.key, &r};
+  const detail::NodeStore& n = *o.nodes;
   std::vector<TaggedPos> records;
-  for (const std::int32_t pre : order) {
-    const auto [tag, rec] = byPre[static_cast<std::size_t>(pre)];
-    if (tag) records.push_back(TaggedPos{*tag, *rec});
+  for (const std::int32_t pre : n.recordingOrder()) {
+    const auto i = static_cast<std::size_t>(pre);
+    const std::int32_t w = n.what[i];
+    std::string_view tag = n.label(pre);
+    if (w < 0 && (tag.empty() || tag[0] != '@')) continue;
+    xml::Tree node = w >= 0 ? n.names[static_cast<std::size_t>(w)] : xml::txTree(std::string(tag));
+    if (!tag.empty() && tag[0] == '@') tag.remove_prefix(1);
+    records.push_back(TaggedPos{std::string(tag), NodePos{pre, n.levelByPre[i], n.lastByPre[i], 0, 0, std::move(node)}});
   }
   return fileSynonyms(records);
 }
@@ -438,10 +572,25 @@ struct DocumentState {
   Lazy<std::shared_ptr<WalkOutcome>> walk;
 };
 
-class UnmergedIndexSource final : public detail::IndexSource {
+// An index handed out as 4-byte records; its entries are listed only when
+// asked for (debug views, tests).
+class CompactIndexSource : public detail::IndexSource {
+ public:
+  CompactIndexSource() : listed_([this] {
+    IndexData d;
+    d.entries = compact()->list();
+    d.reindex();
+    return d;
+  }) {}
+  const IndexData& data() const override { return listed_.get(); }
+ private:
+  Lazy<IndexData> listed_;
+};
+
+class UnmergedIndexSource final : public CompactIndexSource {
  public:
   explicit UnmergedIndexSource(std::shared_ptr<DocumentState> s) : s_(std::move(s)) {}
-  const IndexData& data() const override { return s_->walked().elementIndex; }
+  const detail::CompactIndex* compact() const override { return &s_->walked().elementIndex; }
  private:
   std::shared_ptr<DocumentState> s_;
 };
@@ -473,26 +622,26 @@ std::function<void()> dataTreeCheck(std::shared_ptr<DocumentState> state) {
   return [state] { (void)checkWalkTree(*state->walk.get()); };
 }
 
-class MergedIndexSource final : public detail::IndexSource {
+class MergedIndexSource final : public CompactIndexSource {
  public:
   explicit MergedIndexSource(std::shared_ptr<DocumentState> s)
       : merged_([s] {
-          IndexData& el = s->walked().elementIndex;
-          for (const auto& e : el.entries) (void)className(e.key);
+          detail::CompactIndex& el = s->walked().elementIndex;
+          for (std::size_t k = 0; k < el.size(); ++k) (void)className(el.key(k));
           return mergeIndexData(std::move(el));
         }) {}
-  const IndexData& data() const override { return merged_.get(); }
+  const detail::CompactIndex* compact() const override { return &merged_.get(); }
  private:
-  Lazy<IndexData> merged_;
+  Lazy<detail::CompactIndex> merged_;
 };
 
-class TextIndexSource final : public detail::IndexSource {
+class TextIndexSource final : public CompactIndexSource {
  public:
   explicit TextIndexSource(std::shared_ptr<DocumentState> s)
       : index_([s] { return textIndexOf(s->walked()); }) {}
-  const IndexData& data() const override { return index_.get(); }
+  const detail::CompactIndex* compact() const override { return &index_.get(); }
  private:
-  Lazy<IndexData> index_;
+  Lazy<detail::CompactIndex> index_;
 };
 
 class DocMappingSource final : public detail::MappingSource {
@@ -522,28 +671,21 @@ ParsedText parsedTextOf(std::shared_ptr<DocumentState> state) {
 
 ParsedText parseText(std::string text) {
   return parsedTextOf(std::make_shared<DocumentState>([text = std::move(text)]() mutable {
-    std::string cleaned = deleteBlanc(text);
-    std::string().swap(text);
-    const std::size_t size = cleaned.size();
-    xml::EventStream events = xml::parseDocument(std::move(cleaned));
-    return std::make_shared<WalkOutcome>(walkEvents(events, size));
+    deleteBlancInPlace(text);
+    return std::make_shared<WalkOutcome>(walkDocument(std::move(text)));
   }));
 }
 
 ParsedText parseTextNow(std::string&& text) {
   deleteBlancInPlace(text);
   return parsedTextOf(std::make_shared<DocumentState>([cleaned = std::move(text)]() mutable {
-    const std::size_t size = cleaned.size();
-    xml::EventStream events = xml::parseDocument(std::move(cleaned));
-    return std::make_shared<WalkOutcome>(walkEvents(events, size));
+    return std::make_shared<WalkOutcome>(walkDocument(std::move(cleaned)));
   }));
 }
 
 ParsedText parseTextNow(std::string_view text) {
   return parsedTextOf(std::make_shared<DocumentState>([cleaned = deleteBlanc(text)]() mutable {
-    const std::size_t size = cleaned.size();
-    xml::EventStream events = xml::parseDocument(std::move(cleaned));
-    return std::make_shared<WalkOutcome>(walkEvents(events, size));
+    return std::make_shared<WalkOutcome>(walkDocument(std::move(cleaned)));
   }));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <climits>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -96,6 +97,46 @@ struct IndexData {
   }
 };
 
+// An index of a walked document held as 4-byte records: the preorder
+// numbers of each key's nodes, ascending, the keys one after the other in
+// one array. A record's level, last number and label are read from the
+// document's arrays when a lookup hands out its NodePos list. In an element
+// index a record's node is the bare node of its label (a text that begins
+// with "@" gets a text node of its own); in a text index all records of a
+// key share one text node per lookup.
+struct CompactIndex {
+  std::shared_ptr<const NodeStore> nodes;
+  bool texts = false;                    // a text index
+  std::vector<std::string> names;        // element index: the keys
+  std::vector<std::string_view> textKeys;  // text index: the keys, in `nodes`' text buffer
+  KeyTable byKey;
+  std::vector<std::uint32_t> start;      // key k's records: records[start[k] .. start[k + 1])
+  std::vector<std::int32_t> records;
+  // Filled once the synonyms are merged: for each key, the key of the other
+  // label of its class (-1: none) and that label's renaming cost.
+  std::vector<std::int32_t> other;
+  std::vector<std::int32_t> otherCost;
+
+  std::size_t size() const { return texts ? textKeys.size() : names.size(); }
+  std::string_view key(std::size_t k) const { return texts ? textKeys[k] : std::string_view(names[k]); }
+  std::int64_t find(std::string_view key) const {
+    return byKey.find(key, KeyTable::hash(key), [this](std::size_t k) { return this->key(k); });
+  }
+  std::int64_t find(std::string_view key, std::uint64_t h) const {
+    return byKey.find(key, h, [this](std::size_t k) { return this->key(k); });
+  }
+
+  // The records of a key (kind "E"), merged with those of the other label
+  // of its class (kind "N" in a merged index); empty for any other kind.
+  std::vector<NodePos> lookup(std::string_view key, std::string_view kind) const;
+  // Every entry, in key order.
+  std::vector<IndexEntry> list() const;
+
+ private:
+  NodePos record(std::int32_t p, std::int32_t renCost, const xml::Tree* shared) const;
+  void append(std::vector<NodePos>& out, std::size_t k, std::int32_t renCost) const;
+};
+
 // A mapping is held either as its pairs (built from pairs), or as the nodes
 // of a walk, from which the labels are read and the pairs made when first
 // asked for.
@@ -153,6 +194,7 @@ class IndexSource {
  public:
   virtual ~IndexSource() = default;
   virtual const IndexData& data() const = 0;
+  virtual const CompactIndex* compact() const { return nullptr; }
 };
 class MappingSource {
  public:

@@ -3,12 +3,14 @@
 #include "platform/File.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <streambuf>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +53,29 @@ int writeAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
+void preferLargePages(const void* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  // The whole large pages the range touches: the hint is harmless for the
+  // memory around it, and a buffer's unaligned ends would otherwise take
+  // small pages (a large allocation starts just past its header).
+  constexpr std::uintptr_t large = std::uintptr_t{1} << 21;
+  if (size < large) return;
+  const auto from = reinterpret_cast<std::uintptr_t>(data) & ~(large - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(data) + size + large - 1) & ~(large - 1);
+  (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
+void releasePages(const void* data, std::size_t size) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto from = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+  if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 std::string readTextFile(const std::string& path) {
   errno = 0;
   File f{std::fopen(path.c_str(), "rb")};
@@ -61,7 +86,10 @@ std::string readTextFile(const std::string& path) {
   std::string raw;
   struct stat st {};
   if (::fstat(::fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+  {
+    reserveLarge(raw, static_cast<size_t>(st.st_size) + 1);
     raw.resize(static_cast<size_t>(st.st_size) + 1);
+  }
   size_t filled = 0;
   for (;;) {
     if (filled == raw.size()) raw.resize(raw.size() + (1 << 16));

@@ -2,6 +2,7 @@
 // whole, and standard output that keeps its write failures.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -14,6 +15,26 @@ namespace vorn::platform {
 // code. Throws FatalError when the file cannot be read
 // ("cannot read 'x.xml': No such file or directory").
 std::string readTextFile(const std::string& path);
+
+// Asks the system to back the pages of [data, data + size) that are not yet
+// touched with large pages where it can (a hint; nothing happens for small
+// ranges or where large pages are off). A fresh page costs a trap on first
+// touch, so a buffer of hundreds of megabytes filled once costs far less
+// with 2 MB pages.
+void preferLargePages(const void* data, std::size_t size);
+
+// Gives the whole pages inside [data, data + size) back to the system; they
+// read as zeros if touched again. For the unused tail of a buffer that is
+// no longer written.
+void releasePages(const void* data, std::size_t size);
+
+// Reserves room for `capacity` elements in an empty vector or string and
+// asks for large pages for it.
+template <class Buffer>
+void reserveLarge(Buffer& buffer, std::size_t capacity) {
+  buffer.reserve(capacity);
+  preferLargePages(buffer.data(), buffer.capacity() * sizeof(*buffer.data()));
+}
 
 // Appends text to a file, creating it when missing; never overwrites.
 // Throws FatalError when the text cannot be written in full, the closing

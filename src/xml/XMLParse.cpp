@@ -397,7 +397,9 @@ struct EventStream::State {
 
   bool prolog();
   bool event(std::optional<XMLEvent>& out);
+  bool eventView(EventView& out);
   bool attributes(EventAttributes& atts);
+  bool attributeViews(std::vector<EventView::Attribute>& atts);
 };
 
 // skipWhitespace, pMaybe processingInstruction, skipWhitespace,
@@ -452,6 +454,76 @@ bool EventStream::State::attributes(EventAttributes& atts) {
     atts.push_back(std::move(a));
   }
   return true;
+}
+
+// attributes, as views.
+bool EventStream::State::attributeViews(std::vector<EventView::Attribute>& atts) {
+  while (peekIs(DelimKind::NAME)) {
+    EventView::Attribute a;
+    a.name = la.text();
+    consume();
+    if (!peekIs(DelimKind::VI)) return false;
+    consume();
+    if (!peek()) return false;
+    if (la.kind() == DelimKind::LITERAL) {
+      a.raw = la.text();
+      a.expand = a.raw.find('&') != std::string_view::npos;
+    } else if (la.kind() == DelimKind::NAME) {
+      a.raw = la.text();
+    } else {
+      return false;
+    }
+    consume();
+    atts.push_back(a);
+  }
+  return true;
+}
+
+// event, in place: tags and texts as views, the rest whole.
+bool EventStream::State::eventView(EventView& out) {
+  if (!peek()) return false;
+  switch (la.kind()) {
+    case DelimKind::STAGO: {
+      consume();
+      if (!peekIs(DelimKind::NAME)) return false;
+      out.name = la.text();
+      consume();
+      out.attributes.clear();
+      if (!attributeViews(out.attributes)) return false;
+      if (!peek()) return false;
+      if (la.kind() == DelimKind::TAGC || la.kind() == DelimKind::EETAGC) {
+        out.kind = la.kind() == DelimKind::TAGC ? EventView::Kind::Start : EventView::Kind::Empty;
+        consume();
+        return true;
+      }
+      return false;
+    }
+    case DelimKind::ETAGO: {
+      consume();
+      if (!peekIs(DelimKind::NAME)) return false;
+      out.name = la.text();
+      consume();
+      if (!peekIs(DelimKind::TAGC)) return false;
+      consume();
+      out.kind = EventView::Kind::End;
+      return true;
+    }
+    case DelimKind::WS:
+    case DelimKind::CDATA: {
+      out.text = la.text();
+      out.kind = EventView::Kind::Text;
+      consume();
+      return true;
+    }
+    default:
+      out.kind = EventView::Kind::Other;
+      out.other.reset();
+      return event(out.other);
+  }
+}
+
+void EventView::appendExpanded(std::string& out, std::string_view raw) {
+  expandReferencesInto(out, predefinedEntities(), raw);
 }
 
 // The next event into out; false when the sequence ends here.
@@ -552,6 +624,22 @@ std::optional<XMLEvent> EventStream::next() {
   }
   if (st.event(ev)) st.done = false;
   return ev;
+}
+
+bool EventStream::nextView(EventView& out) {
+  State& st = *state_;
+  if (st.done) return false;
+  st.done = true;
+  if (st.prologPending) {
+    st.prologPending = false;
+    if (!st.prolog()) {
+      out.kind = EventView::Kind::Other;
+      out.other.emplace(ErrorEvent{"Error parsing prolog"});
+      return true;
+    }
+  }
+  if (st.eventView(out)) st.done = false;
+  return !st.done;
 }
 
 EventStream makeEventStream(std::unique_ptr<EventStream::State> s) { return EventStream(std::move(s)); }

@@ -123,6 +123,29 @@ struct UNPARSED {
   std::string text;
 };
 
+// One event as EventStream::nextView gives it: names, texts and attribute
+// values as views into the document (a character reference's text into the
+// stream), valid until the next call; events of other kinds whole, in
+// `other`. For readers that copy what they keep, so that no event needs
+// texts of its own.
+struct EventView {
+  enum class Kind : std::uint8_t { Start, Empty, End, Text, Other };
+  struct Attribute {
+    std::string_view name;
+    std::string_view raw;  // the value as written (inside the quotes)
+    bool expand = false;   // a quoted value holding "&": read it with appendExpanded
+  };
+  Kind kind = Kind::Other;
+  std::string_view name;              // Start, Empty, End
+  std::string_view text;              // Text
+  std::vector<Attribute> attributes;  // Start, Empty: in document order
+  std::optional<XMLEvent> other;      // Other
+
+  // Appends the value of a quoted attribute value that needs expanding;
+  // throws as AttValue::value does.
+  static void appendExpanded(std::string& out, std::string_view raw);
+};
+
 // The event sequence of a document, produced on demand. Each next() scans
 // the text only as far as the event it gives needs, so a fatal construct
 // after the last event taken never fires. Not copyable; movable.
@@ -134,6 +157,9 @@ class EventStream {
 
   // The next event, or no value at the end of the sequence.
   std::optional<XMLEvent> next();
+  // The same event read in place into `out`; false at the end of the
+  // sequence. The same events, failures and moments as next().
+  bool nextView(EventView& out);
 
   // Input range over the remaining events (single pass).
   class iterator {

@@ -240,6 +240,43 @@ TEST(BuildIndexes, RawOutputAndSynonymIndex) {
   EXPECT_EQ(failureOf([&] { (void)bad.synonymIndex->get(); }), kClassFailure);
 }
 
+// parseText walks its document in place, writing the texts over the text it
+// has read and reading tags as views; buildIndexes walks whole events. Both
+// must number and record the same nodes, also where a text is written over
+// the tag it comes from (long attribute values, expanded references).
+TEST(ParseText, InPlaceWalkRecordsWhatTheEventWalkRecords) {
+  // Names from the tag vocabulary, so that the merged element index builds.
+  const std::string docs[] = {
+      "<item id=\"0123456789012345678901234567890123456789\" category=\"zz\" location=\"01234567890123\">t</item>",
+      "<item id=\"&lt;&#65;&amp;&#X42;&quot;\" name=\"  \" category=\"@id\">&#66;x<text/>@name</item>",
+      "<site><item id=\"i1\"><name>pen</name><name>pen</name></item><item id=\"i2\"/>tail</site>",
+      "<mail>one two</mail><text id=\"v\">three</text>",
+      "<site>\n\t<name>  a  b  </name>\n</site>",
+      "<site>@location</site><text>@category</text>",
+  };
+  for (const std::string& d : docs) {
+    SCOPED_TRACE(d);
+    const ParsedText p = parseText(d);
+    const RawIndexes raw = buildIndexes(xml::parseDocument(deleteBlanc(d)));
+    EXPECT_EQ(mapping(p.mapping), mapping(raw.mapping));
+    EXPECT_EQ(tree(p), xml::show(raw.dataTree->get()));
+    EXPECT_EQ(keys(p.textIndex), keys(raw.textIndex));
+    EXPECT_EQ(keys(p.elementIndex), keys(raw.elementIndex));
+    for (const std::string& k : keys(raw.textIndex))
+      EXPECT_EQ(recs(getRef(p.textIndex, k, "E")), recs(getRef(raw.textIndex, k, "E"))) << k;
+    for (const std::string& k : keys(raw.elementIndex))
+      EXPECT_EQ(recs(getRef(p.elementIndex, k, "E")), recs(getRef(raw.elementIndex, k, "E"))) << k;
+  }
+}
+
+// A bad reference in an attribute value fails the in-place walk at the
+// first lookup, as it fails the event walk.
+TEST(ParseText, UndefinedEntityInPlaceFailsAtTheFirstLookup) {
+  const ParsedText p = parseText("<item id=\"0123456789 &bogus; tail\">t</item>");
+  EXPECT_EQ(failureOf([&] { (void)getRef(p.textIndex, "t", "E"); }), "entity bogus not defined");
+  EXPECT_EQ(failureOf([&] { (void)getRef(p.elementIndex, "item", "E"); }), "entity bogus not defined");
+}
+
 TEST(BuildIndexes, MergeFailures) {
   // A record whose tag the key's synonym list lacks.
   Index el({IndexEntry{"item", {}, {}}});
