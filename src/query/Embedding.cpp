@@ -253,18 +253,21 @@ class JoinStream : public Stream {
     const auto from = static_cast<std::size_t>(fromIt - buf_.begin());
     const auto to = static_cast<std::size_t>(toIt - buf_.begin());
 
-    // The least cost + level below p wins when under infinito; in mode
-    // "all" every answer at that value is kept, in answer order. A deep
-    // chain nests every candidate in the one before it, so the least value
-    // and its ties are found in the table, not by a walk over the window.
+    // The least cost + level below p wins, counted from infinito: under it
+    // one answer is kept (the first); in mode "all" every answer at the
+    // winning value is, in answer order, and that value may be infinito
+    // itself. A deep chain nests every candidate in the one before it, so
+    // the least value and its ties are found in the table, not by a walk
+    // over the window.
     int best = infinito;
     std::vector<std::size_t>& kept = kept_;
     kept.clear();
-    if (from < to) best = std::min(best, mins_.least(from, to));
-    if (best < infinito) {
-      if (!modeAll_) {
-        kept.push_back(mins_.firstAtMost(from, to, best));
-      } else if (branch_ < 0) {
+    const int least = from < to ? mins_.least(from, to) : infinito + 1;
+    best = std::min(best, least);
+    if (!modeAll_) {
+      if (least < infinito) kept.push_back(mins_.firstAtMost(from, to, best));
+    } else if (least <= infinito) {
+      if (branch_ < 0) {
         // Only the last tie is built.
         kept.push_back(mins_.lastAtMost(from, to, best));
       } else {
@@ -302,7 +305,7 @@ class JoinStream : public Stream {
     }
     // Only the cost limit makes d this small with nothing kept: p stands so
     // deep that even giving up its child seemed too dear.
-    if (best == infinito) costLimitHit.store(true, std::memory_order_relaxed);
+    if (best == infinito && trees.empty() && branch_ <= 0) costLimitHit.store(true, std::memory_order_relaxed);
     if (static_cast<long long>(trees.size()) < branch_)
       throw FatalError("Attention: the " + std::to_string(branch_) +
                        "th son of the tag specified couldn't be found");
