@@ -149,17 +149,18 @@ std::atomic<bool> costLimitHit{false};
 // Narrow windows are read directly.
 class WindowMin {
  public:
-  void push(int value) { rows_[0].push_back(value); }
+  void push(int value) { values_.push_back(value); }
   void dropFront(std::size_t count) {
+    values_.erase(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(count));
     for (auto& row : rows_)
       row.erase(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(std::min(count, row.size())));
   }
   // The least value of [from, to), from < to.
   int least(std::size_t from, std::size_t to) const {
-    if (to - from <= kNarrow) return *std::min_element(rows_[0].begin() + offset(from), rows_[0].begin() + offset(to));
+    if (to - from <= kNarrow) return *std::min_element(values_.begin() + offset(from), values_.begin() + offset(to));
     fill();
     const std::size_t k = rowFor(to - from);
-    return std::min(rows_[k][from], rows_[k][to - (std::size_t{1} << k)]);
+    return std::min(row(k)[from], row(k)[to - (std::size_t{1} << k)]);
   }
   // The first and the last index of [from, to) whose value is at most bound;
   // one must exist.
@@ -167,21 +168,21 @@ class WindowMin {
     if (to - from > kNarrow) {
       fill();
       for (std::size_t k = rowFor(to - from) + 1; k-- > 0;)
-        if (from + (std::size_t{1} << k) <= to && rows_[k][from] > bound) from += std::size_t{1} << k;
+        if (from + (std::size_t{1} << k) <= to && row(k)[from] > bound) from += std::size_t{1} << k;
       return from;
     }
-    while (rows_[0][from] > bound) ++from;
+    while (values_[from] > bound) ++from;
     return from;
   }
   std::size_t lastAtMost(std::size_t from, std::size_t to, int bound) const {
     if (to - from > kNarrow) {
       fill();
       for (std::size_t k = rowFor(to - from) + 1; k-- > 0;)
-        if (to >= from + (std::size_t{1} << k) && rows_[k][to - (std::size_t{1} << k)] > bound)
+        if (to >= from + (std::size_t{1} << k) && row(k)[to - (std::size_t{1} << k)] > bound)
           to -= std::size_t{1} << k;
       return to - 1;
     }
-    while (rows_[0][to - 1] > bound) --to;
+    while (values_[to - 1] > bound) --to;
     return to - 1;
   }
 
@@ -189,19 +190,22 @@ class WindowMin {
   static constexpr std::size_t kNarrow = 32;
   static std::size_t rowFor(std::size_t width) { return static_cast<std::size_t>(std::bit_width(width)) - 1; }
   static std::ptrdiff_t offset(std::size_t i) { return static_cast<std::ptrdiff_t>(i); }
+  // Row k: the values for k = 0, the least of each run of 2^k after.
+  const std::vector<int>& row(std::size_t k) const { return k == 0 ? values_ : rows_[k - 1]; }
   // Brings every row up to the values pushed so far.
   void fill() const {
-    const std::size_t n = rows_[0].size();
+    const std::size_t n = values_.size();
     for (std::size_t k = 1; (std::size_t{1} << k) <= n; ++k) {
-      if (rows_.size() <= k) rows_.emplace_back();
-      const std::vector<int>& below = rows_[k - 1];
-      std::vector<int>& row = rows_[k];
+      if (rows_.size() < k) rows_.emplace_back();
+      const std::vector<int>& below = row(k - 1);
+      std::vector<int>& here = rows_[k - 1];
       const std::size_t half = std::size_t{1} << (k - 1);
-      for (std::size_t j = row.size(); j + (std::size_t{1} << k) <= n; ++j)
-        row.push_back(std::min(below[j], below[j + half]));
+      for (std::size_t j = here.size(); j + (std::size_t{1} << k) <= n; ++j)
+        here.push_back(std::min(below[j], below[j + half]));
     }
   }
-  mutable std::vector<std::vector<int>> rows_ = std::vector<std::vector<int>>(1);
+  std::vector<int> values_;
+  mutable std::vector<std::vector<int>> rows_;
 };
 
 class JoinStream : public Stream {
