@@ -14,8 +14,9 @@
 // ones inside p; they ascend by anchor, so a binary search finds them in the
 // buffer of child answers pulled so far. Of them, the least cost + level wins
 // (strict comparisons from infinito; in mode "all" every answer at that
-// least value is kept). A candidate nested in p sees the same buffer and so
-// exactly its own inside answers. Example: candidates 10..20 and 30..36 over
+// least value is kept); a table of window minima over the buffer finds that
+// value without walking the window. A candidate nested in p sees the same
+// buffer and so exactly its own inside answers. Example: candidates 10..20 and 30..36 over
 // child answers at 12 (level 6), 18 (level 10), 35 (level 12) and 40: the
 // first candidate keeps 12, the second 35; 40 is pulled but belongs to none.
 // Child answers before the current candidate are dropped from the buffer.
