@@ -6,7 +6,9 @@
 //
 // Exit status: 0 for a result (an empty one included), 1 for a query that
 // does not parse or an error that ends the run (a file that cannot be read,
-// a failed write of the result), 2 for wrong arguments.
+// a failed write of the result), 2 for wrong arguments. A run that left
+// answers out because their cost reached the limit (documents nested deeper
+// than about 500 levels) says so once on the error output, after the result.
 #include <csignal>
 #include <iostream>
 #include <string>
