@@ -2,15 +2,21 @@
 // a condition over four variables of fifty values each, long runs of
 // nullable pieces in a pattern, "(.*a)" twenty times before a missing
 // letter, long condition texts read for many answers, and named groups
-// under a repetition. Figures and the before/after table: bench/README.md.
+// under a repetition; a pattern group of thousands of members, a chain of
+// nested elements in the best mode (whose extension doubles at each level)
+// and a document nested thousands deep. Figures and the before/after table:
+// bench/README.md.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "index/MyParser.hpp"
 #include "platform/FatalError.hpp"
 #include "query/Conditions.hpp"
+#include "query/Embedding.hpp"
 #include "query/Exp.hpp"
+#include "query/ExtendQuery.hpp"
 #include "regexp/Regexp.hpp"
 #include "xml/XML.hpp"
 
@@ -119,5 +125,63 @@ void BM_BackReferenceGroups(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_BackReferenceGroups)->Arg(250)->Arg(500)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// ---- Patterns and documents ------------------------------------------------
+
+const char* const kPeople =
+    "<site><people>"
+    "<person id=\"p0\"><name>Anna Rossi</name><city>Rome</city><age>34</age></person>"
+    "<person id=\"p1\"><name>Kenji Sato</name><age>51</age></person>"
+    "<persona id=\"p2\"><name>Luca Bianchi</name><city>Milan</city></persona>"
+    "</people></site>";
+
+// Extends the pattern (as the best and all modes do) and evaluates it.
+std::size_t runExtended(const xml::Tree& pattern, const index::ParsedText& doc, const std::string& mode) {
+  const query::ExtendedQuery q = query::extendQuery(pattern, 2);
+  return query::evaluateQuery(q.tree, q.mapping, q.sumDelCost, {}, "2", doc.elementIndex, doc.textIndex,
+                              doc.mapping, index::delcost, q.searchTypes, mode, "E")
+      .size();
+}
+
+// person over a group of n "name" members, joined by "and" (",") or "or" ("|").
+void wideGroup(benchmark::State& state, const char* op) {
+  const int n = static_cast<int>(state.range(0));
+  const index::ParsedText doc = index::parseText(kPeople);
+  std::vector<xml::Tree> members(static_cast<std::size_t>(n), xml::elTree("name"));
+  const xml::Tree pattern = xml::elTree("person", {xml::elTree(op, std::move(members))});
+  for (auto _ : state) benchmark::DoNotOptimize(runExtended(pattern, doc, "best"));
+  state.SetItemsProcessed(state.iterations() * n);
+}
+void BM_WideAndGroup(benchmark::State& state) { wideGroup(state, "and"); }
+void BM_WideOrGroup(benchmark::State& state) { wideGroup(state, "or"); }
+BENCHMARK(BM_WideAndGroup)->Arg(1000)->Arg(5000)->Arg(22800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideOrGroup)->Arg(1000)->Arg(5000)->Arg(22800)->Unit(benchmark::kMillisecond);
+
+// person(person(...person()...)) n deep in the all mode: the extended
+// pattern has 3 * 2^(n-2) nodes.
+void BM_NestedChainAllMode(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const index::ParsedText doc = index::parseText(kPeople);
+  xml::Tree pattern = xml::elTree("person");
+  for (int i = 1; i < n; ++i) pattern = xml::elTree("person", {pattern});
+  for (auto _ : state) benchmark::DoNotOptimize(runExtended(pattern, doc, "all"));
+  state.SetItemsProcessed(state.iterations() * 3 * (std::int64_t{1} << (n - 2)));
+}
+BENCHMARK(BM_NestedChainAllMode)->Arg(12)->Arg(14)->Arg(17)->Arg(21)->Unit(benchmark::kMillisecond);
+
+// item(item()) in the best mode over a chain of d nested items (the index
+// built once, outside the timing).
+void BM_DeepChainJoin(benchmark::State& state) {
+  const int d = static_cast<int>(state.range(0));
+  std::string text;
+  for (int i = 0; i < d; ++i) text += "<item>";
+  for (int i = 0; i < d; ++i) text += "</item>";
+  const index::ParsedText doc = index::parseText(text);
+  const xml::Tree pattern = xml::elTree("item", {xml::elTree("item")});
+  (void)index::getRef(doc.elementIndex, "item", "E");
+  for (auto _ : state) benchmark::DoNotOptimize(runExtended(pattern, doc, "best"));
+  state.SetItemsProcessed(state.iterations() * d);
+}
+BENCHMARK(BM_DeepChainJoin)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

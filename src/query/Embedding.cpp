@@ -14,17 +14,21 @@
 // ones inside p; they ascend by anchor, so a binary search finds them in the
 // buffer of child answers pulled so far. Of them, the least cost + level wins
 // (strict comparisons from infinito; in mode "all" every answer at that
-// least value is kept). A candidate nested in p sees the same buffer and so
-// exactly its own inside answers. Example: candidates 10..20 and 30..36 over
+// least value is kept); a table of window minima over the buffer finds that
+// value without walking the window. A candidate nested in p sees the same
+// buffer and so exactly its own inside answers. Example: candidates 10..20 and 30..36 over
 // child answers at 12 (level 6), 18 (level 10), 35 (level 12) and 40: the
 // first candidate keeps 12, the second 35; 40 is pulled but belongs to none.
 // Child answers before the current candidate are dropped from the buffer.
 #include "query/Embedding.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <charconv>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -60,6 +64,10 @@ int readNumber(std::string_view text) {
   if (!parseInt(text, v)) throw FatalError("Attention: \"" + std::string(text) + "\" is not a number");
   return v;
 }
+
+// buildPos, appending to a list.
+void appendPos(AnswerList& out, int pre, int level, int last, int renCost, int cost, std::string_view label,
+               const std::string& queryId, int branch, const std::vector<xml::Tree>& trees);
 
 // ---- Answer streams --------------------------------------------------------
 
@@ -129,24 +137,77 @@ class MapStream : public Stream {
   std::function<void(NodePos&)> f_;
 };
 
-// Builds its stream when the first record is asked for.
-class DeferredStream : public Stream {
+using LabelOf = std::function<std::string_view(int)>;
+
+// Set by a join that left a parent candidate out because the cost of what
+// lay below it reached infinito (levels count twice the depth, so this
+// happens about 500 levels down).
+std::atomic<bool> costLimitHit{false};
+
+// The least of any window of a growing sequence of values, in constant
+// time: a sparse table (row k holds the least of each run of 2^k values)
+// filled in when a wide window is asked about, whose front can be cut off.
+// Narrow windows are read directly.
+class WindowMin {
  public:
-  explicit DeferredStream(std::function<StreamPtr()> make) : make_(std::move(make)) {}
-  bool next(NodePos& out) override {
-    if (!inner_) {
-      inner_ = make_();
-      make_ = nullptr;
+  void push(int value) { values_.push_back(value); }
+  void dropFront(std::size_t count) {
+    values_.erase(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(count));
+    for (auto& row : rows_)
+      row.erase(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(std::min(count, row.size())));
+  }
+  // The least value of [from, to), from < to.
+  int least(std::size_t from, std::size_t to) const {
+    if (to - from <= kNarrow) return *std::min_element(values_.begin() + offset(from), values_.begin() + offset(to));
+    fill();
+    const std::size_t k = rowFor(to - from);
+    return std::min(row(k)[from], row(k)[to - (std::size_t{1} << k)]);
+  }
+  // The first and the last index of [from, to) whose value is at most bound;
+  // one must exist.
+  std::size_t firstAtMost(std::size_t from, std::size_t to, int bound) const {
+    if (to - from > kNarrow) {
+      fill();
+      for (std::size_t k = rowFor(to - from) + 1; k-- > 0;)
+        if (from + (std::size_t{1} << k) <= to && row(k)[from] > bound) from += std::size_t{1} << k;
+      return from;
     }
-    return inner_->next(out);
+    while (values_[from] > bound) ++from;
+    return from;
+  }
+  std::size_t lastAtMost(std::size_t from, std::size_t to, int bound) const {
+    if (to - from > kNarrow) {
+      fill();
+      for (std::size_t k = rowFor(to - from) + 1; k-- > 0;)
+        if (to >= from + (std::size_t{1} << k) && row(k)[to - (std::size_t{1} << k)] > bound)
+          to -= std::size_t{1} << k;
+      return to - 1;
+    }
+    while (values_[to - 1] > bound) --to;
+    return to - 1;
   }
 
  private:
-  std::function<StreamPtr()> make_;
-  StreamPtr inner_;
+  static constexpr std::size_t kNarrow = 32;
+  static std::size_t rowFor(std::size_t width) { return static_cast<std::size_t>(std::bit_width(width)) - 1; }
+  static std::ptrdiff_t offset(std::size_t i) { return static_cast<std::ptrdiff_t>(i); }
+  // Row k: the values for k = 0, the least of each run of 2^k after.
+  const std::vector<int>& row(std::size_t k) const { return k == 0 ? values_ : rows_[k - 1]; }
+  // Brings every row up to the values pushed so far.
+  void fill() const {
+    const std::size_t n = values_.size();
+    for (std::size_t k = 1; (std::size_t{1} << k) <= n; ++k) {
+      if (rows_.size() < k) rows_.emplace_back();
+      const std::vector<int>& below = row(k - 1);
+      std::vector<int>& here = rows_[k - 1];
+      const std::size_t half = std::size_t{1} << (k - 1);
+      for (std::size_t j = here.size(); j + (std::size_t{1} << k) <= n; ++j)
+        here.push_back(std::min(below[j], below[j + half]));
+    }
+  }
+  std::vector<int> values_;
+  mutable std::vector<std::vector<int>> rows_;
 };
-
-using LabelOf = std::function<std::string_view(int)>;
 
 class JoinStream : public Stream {
  public:
@@ -178,9 +239,12 @@ class JoinStream : public Stream {
     while (!childDone_ && (buf_.size() == base_ || buf_.back().pre <= last)) {
       NodePos r;
       if (!child_->next(r)) {
+        // An ended stream only ends again: let its subtree go now.
         childDone_ = true;
+        child_.reset();
         break;
       }
+      mins_.push(r.cost + r.level);
       buf_.push_back(std::move(r));
     }
   }
@@ -189,29 +253,53 @@ class JoinStream : public Stream {
     pullBeyond(p.last);
     auto byPre = [](const NodePos& r, int v) { return r.pre <= v; };
     auto begin = buf_.begin() + static_cast<std::ptrdiff_t>(base_);
-    auto from = std::partition_point(begin, buf_.end(), [&](const NodePos& r) { return byPre(r, p.pre); });
-    auto to = std::partition_point(from, buf_.end(), [&](const NodePos& r) { return byPre(r, p.last); });
+    const auto fromIt = std::partition_point(begin, buf_.end(), [&](const NodePos& r) { return byPre(r, p.pre); });
+    const auto toIt = std::partition_point(fromIt, buf_.end(), [&](const NodePos& r) { return byPre(r, p.last); });
+    const auto from = static_cast<std::size_t>(fromIt - buf_.begin());
+    const auto to = static_cast<std::size_t>(toIt - buf_.begin());
 
+    // The least cost + level below p wins, counted from infinito: under it
+    // one answer is kept (the first); in mode "all" every answer at the
+    // winning value is, in answer order, and that value may be infinito
+    // itself. A deep chain nests every candidate in the one before it, so
+    // the least value and its ties are found in the table, not by a walk
+    // over the window.
     int best = infinito;
-    std::vector<xml::Tree> kept;
-    for (auto it = from; it != to; ++it) {
-      const int c = it->cost + it->level;
-      if (c < best) {
-        kept.clear();
-        kept.push_back(it->node);
-        best = c;
-      } else if (c == best && modeAll_) {
-        kept.push_back(it->node);
+    std::vector<std::size_t>& kept = kept_;
+    kept.clear();
+    const int least = from < to ? mins_.least(from, to) : infinito + 1;
+    best = std::min(best, least);
+    if (!modeAll_) {
+      if (least < infinito) kept.push_back(mins_.firstAtMost(from, to, best));
+    } else if (least <= infinito) {
+      if (branch_ < 0) {
+        // Only the last tie is built.
+        kept.push_back(mins_.lastAtMost(from, to, best));
+      } else {
+        // Branch 0 builds every tie; branch n only needs to know there are n.
+        const std::size_t wanted = branch_ == 0 ? to - from : static_cast<std::size_t>(branch_);
+        for (std::size_t at = from; at < to && kept.size() < wanted && mins_.least(at, to) == best;) {
+          const std::size_t i = mins_.firstAtMost(at, to, best);
+          kept.push_back(i);
+          at = i + 1;
+        }
       }
     }
+    std::vector<xml::Tree>& trees = trees_;
+    trees.clear();
+    for (std::size_t i : kept) trees.push_back(buf_[i].node);
     // Later candidates lie after p, so nothing up to p is looked at again.
-    base_ = static_cast<std::size_t>(from - buf_.begin());
+    base_ = from;
     if (base_ > 4096 && base_ * 2 > buf_.size()) {
       buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(base_));
+      mins_.dropFront(base_);
       base_ = 0;
     }
 
-    if (delCost_ == infinito && best == infinito) return;
+    if (delCost_ == infinito && best == infinito) {
+      if (from < to) costLimitHit.store(true, std::memory_order_relaxed);
+      return;
+    }
     const int d = best - p.level - insCost_;
     if (d > delCost_) {
       NodePos r = p;
@@ -220,10 +308,13 @@ class JoinStream : public Stream {
       out_.push_back(std::move(r));
       return;
     }
-    if (static_cast<long long>(kept.size()) < branch_)
+    // Only the cost limit makes d this small with nothing kept: p stands so
+    // deep that even giving up its child seemed too dear.
+    if (best == infinito && trees.empty() && branch_ <= 0) costLimitHit.store(true, std::memory_order_relaxed);
+    if (static_cast<long long>(trees.size()) < branch_)
       throw FatalError("Attention: the " + std::to_string(branch_) +
                        "th son of the tag specified couldn't be found");
-    out_ = buildPos(p.pre, p.level, p.last, p.renCost, d, labelOf_(p.pre), parentId_, branch_, kept);
+    appendPos(out_, p.pre, p.level, p.last, p.renCost, d, labelOf_(p.pre), parentId_, branch_, trees);
   }
 
   std::shared_ptr<const AnswerList> cands_;
@@ -236,113 +327,209 @@ class JoinStream : public Stream {
   bool modeAll_;
   std::size_t ci_ = 0;
   AnswerList buf_;
+  WindowMin mins_;  // cost + level of every record in buf_
+  std::vector<std::size_t> kept_;
+  std::vector<xml::Tree> trees_;
   std::size_t base_ = 0;
   bool childDone_ = false;
   AnswerList out_;
   std::size_t outPos_ = 0;
 };
 
-// The fold step of an "and", "or" or "xor" node. The "and" steps read the
-// right list only when the left one has records; the others read both.
-class CombineStream : public Stream {
+// The fold over the sons of an "and", "or" or "xor" node. Level k combines
+// the fold of sons 0..k-1 (its left side) with son k (its right side). The
+// "and" steps read the right side only when the left one has records; the
+// others read both. Each level reads its sides exactly when and as far as a
+// chain of two-sided steps would; but as a level's left side is the level
+// below, a level that needs a left record hands the turn down instead of
+// calling it, and next() passes records up and down the levels in a loop.
+// A group of any width thus costs no stack.
+class FoldStream : public Stream {
  public:
   enum class Op { And, Or, Xor };
-  CombineStream(Op op, std::string mode, StreamPtr left, StreamPtr right, int sdc)
-      : op_(op), mode_(std::move(mode)), left_(std::move(left)), right_(std::move(right)), sdc_(sdc) {}
+
+  FoldStream(Op op, const std::string& mode, std::vector<StreamPtr> sons, int sdc) : sons_(std::move(sons)) {
+    levels_.reserve(sons_.size() - 1);
+    for (std::size_t k = 1; k < sons_.size(); ++k) levels_.emplace_back(op, mode, std::move(sons_[k]), sdc);
+    sons_.resize(1);
+  }
 
   bool next(NodePos& out) override {
-    if (!result_) start();
-    return result_->next(out);
+    std::size_t k = levels_.size();  // levels_[k - 1] has the turn
+    bool fed = false;                // it asked for a left record; here it is
+    bool has = false;
+    NodePos rec;
+    for (;;) {
+      NodePos got;
+      const Turn t = levels_[k - 1].step(fed, has, rec, got);
+      fed = false;
+      if (t == Turn::NeedLeft) {
+        if (k == 1) {
+          has = pull(sons_[0], rec);
+          fed = true;
+        } else {
+          --k;
+        }
+        continue;
+      }
+      if (k == levels_.size()) {
+        if (t == Turn::End) return false;
+        out = std::move(got);
+        return true;
+      }
+      ++k;
+      fed = true;
+      has = t == Turn::Record;
+      rec = std::move(got);
+    }
   }
 
  private:
-  void start() {
-    const bool all = mode_ == "all";
-    if (!all && mode_ != "best") unhandled("function evaluate");
-    if (op_ == Op::Xor || (op_ == Op::Or && !all)) {
-      // These sort both lists before their walk: the left list is read
-      // whole before the right one.
-      AnswerList L = drain(*left_);
-      AnswerList R = drain(*right_);
-      AnswerList res = op_ == Op::Or ? compute_min_best(L, R, sdc_)
-                       : all         ? compute_xor_all(L, R, sdc_)
-                                     : compute_xor_best(L, R, sdc_);
-      result_ = std::make_unique<VectorStream>(std::move(res));
-      return;
-    }
-    NodePos l0, r0;
-    const bool hasLeft = left_->next(l0);
-    if (op_ == Op::And && !hasLeft) {
-      result_ = std::make_unique<EmptyStream>();
-      return;
-    }
-    const bool hasRight = right_->next(r0);
-    if (!hasLeft && !hasRight) {
-      result_ = std::make_unique<EmptyStream>();
-      return;
-    }
-    if (op_ == Op::And && !hasRight) {
-      result_ = std::make_unique<EmptyStream>();
-      return;
-    }
-    if (op_ == Op::And && all) {
-      result_ = std::make_unique<SumAll>(std::move(l0), std::move(left_), std::move(r0), std::move(right_), sdc_);
-      return;
-    }
-    if (op_ == Op::Or && all && (!hasLeft || !hasRight)) {
-      // One side empty: the other passes through raised, read as needed.
-      AnswerList head;
-      head.push_back(hasLeft ? std::move(l0) : std::move(r0));
-      StreamPtr rest = hasLeft ? std::move(left_) : std::move(right_);
-      const int c = sdc_;
-      result_ = std::make_unique<MapStream>(std::make_unique<PrefixStream>(std::move(head), std::move(rest)),
-                                            [c](NodePos& r) { r.cost += c; });
-      return;
-    }
-    AnswerList L, R;
-    if (hasLeft) {
-      L.push_back(std::move(l0));
-      for (NodePos r; left_->next(r);) L.push_back(std::move(r));
-    }
-    if (hasRight) {
-      R.push_back(std::move(r0));
-      for (NodePos r; right_->next(r);) R.push_back(std::move(r));
-    }
-    AnswerList res = op_ == Op::And ? compute_sum_best(L, R, sdc_) : compute_min_all(L, R, sdc_);
-    result_ = std::make_unique<VectorStream>(std::move(res));
+  enum class Turn { Record, End, NeedLeft };
+
+  // The next record of a son; a son that ended is let go (it would only end
+  // again).
+  static bool pull(StreamPtr& son, NodePos& out) {
+    if (!son) return false;
+    if (son->next(out)) return true;
+    son.reset();
+    return false;
   }
 
-  // compute_sum_all, reading both lists only as far as its walk goes.
-  class SumAll : public Stream {
+  class Level {
    public:
-    SumAll(NodePos l0, StreamPtr left, NodePos r0, StreamPtr right, int sdc)
-        : leftHead_(std::move(l0)), left_(std::move(left)), right_(std::move(right)), sdc_(sdc) {
-      peek_ = std::move(r0);
-      hasPeek_ = true;
-    }
-    bool next(NodePos& out) override {
-      while (pos_ >= out_.size()) {
-        out_.clear();
-        pos_ = 0;
-        NodePos x;
-        if (first_) {
-          x = std::move(leftHead_);
-          first_ = false;
-        } else if (!left_->next(x)) {
-          return false;
-        }
-        if (kept_.empty() && !hasPeek_ && !pullRight()) return false;
-        turn(x);
+    Level(Op op, std::string mode, StreamPtr right, int sdc)
+        : op_(op), mode_(std::move(mode)), right_(std::move(right)), sdc_(sdc) {}
+
+    // Called afresh (fed false) for the next record, or with the answer
+    // (has, rec) to its last NeedLeft.
+    Turn step(bool fed, bool has, NodePos& rec, NodePos& out) {
+      switch (phase_) {
+        case Phase::Start:
+          all_ = mode_ == "all";
+          if (!all_ && mode_ != "best") unhandled("function evaluate");
+          // "xor" and the best "or" sort both lists before their walk: the
+          // left list is read whole before the right one.
+          phase_ = op_ == Op::Xor || (op_ == Op::Or && !all_) ? Phase::DrainBoth : Phase::First;
+          return Turn::NeedLeft;
+        case Phase::DrainBoth:
+          if (has) {
+            left_.push_back(std::move(rec));
+            return Turn::NeedLeft;
+          }
+          {
+            AnswerList right;
+            for (NodePos r; pull(right_, r);) right.push_back(std::move(r));
+            list_ = op_ == Op::Or ? compute_min_best(left_, right, sdc_)
+                    : all_        ? compute_xor_all(left_, right, sdc_)
+                                  : compute_xor_best(left_, right, sdc_);
+          }
+          left_ = {};
+          phase_ = Phase::List;
+          return fromList(out);
+        case Phase::First:
+          return first(has, rec, out);
+        case Phase::DrainRest:
+          if (has) {
+            left_.push_back(std::move(rec));
+            return Turn::NeedLeft;
+          }
+          {
+            AnswerList right;
+            right.push_back(std::move(peek_));
+            for (NodePos r; pull(right_, r);) right.push_back(std::move(r));
+            list_ = op_ == Op::And ? compute_sum_best(left_, right, sdc_) : compute_min_all(left_, right, sdc_);
+          }
+          left_ = {};
+          phase_ = Phase::List;
+          return fromList(out);
+        case Phase::List:
+          return fromList(out);
+        case Phase::PassLeft:
+          if (!fed) return Turn::NeedLeft;
+          if (!has) return Turn::End;
+          out = std::move(rec);
+          out.cost += sdc_;
+          return Turn::Record;
+        case Phase::PassRight:
+          if (!pull(right_, out)) return Turn::End;
+          out.cost += sdc_;
+          return Turn::Record;
+        case Phase::Pairs:
+          return pairs(fed, has, rec, out);
+        case Phase::Empty:
+          break;
       }
-      out = std::move(out_[pos_++]);
-      return true;
+      return Turn::End;
     }
 
    private:
+    enum class Phase { Start, DrainBoth, First, DrainRest, List, PassLeft, PassRight, Pairs, Empty };
+
+    // The first left record (if any) has come.
+    Turn first(bool hasLeft, NodePos& l0, NodePos& out) {
+      if (op_ == Op::And && !hasLeft) return empty();
+      const bool hasRight = pull(right_, peek_);
+      if (!hasLeft && !hasRight) return empty();
+      if (op_ == Op::And && !hasRight) return empty();
+      if (op_ == Op::And && all_) {
+        leftHead_ = std::move(l0);
+        hasPeek_ = true;
+        phase_ = Phase::Pairs;
+        return pairs(false, false, l0, out);
+      }
+      if (op_ == Op::Or && all_ && (!hasLeft || !hasRight)) {
+        // One side empty: the other passes through raised, read as needed.
+        out = hasLeft ? std::move(l0) : std::move(peek_);
+        out.cost += sdc_;
+        phase_ = hasLeft ? Phase::PassLeft : Phase::PassRight;
+        return Turn::Record;
+      }
+      // Both sides have records: the left list, then the right one, whole.
+      left_.push_back(std::move(l0));
+      phase_ = Phase::DrainRest;
+      return Turn::NeedLeft;
+    }
+
+    Turn empty() {
+      phase_ = Phase::Empty;
+      return Turn::End;
+    }
+
+    Turn fromList(NodePos& out) {
+      if (pos_ >= list_.size()) return Turn::End;
+      out = std::move(list_[pos_++]);
+      return Turn::Record;
+    }
+
+    // compute_sum_all, reading both lists only as far as its walk goes.
+    Turn pairs(bool fed, bool has, NodePos& rec, NodePos& out) {
+      for (;;) {
+        NodePos x;
+        if (fed) {
+          fed = false;
+          if (!has) return Turn::End;
+          x = std::move(rec);
+        } else {
+          if (pos_ < list_.size()) {
+            out = std::move(list_[pos_++]);
+            return Turn::Record;
+          }
+          list_.clear();
+          pos_ = 0;
+          if (!firstPair_) return Turn::NeedLeft;
+          x = std::move(leftHead_);
+          firstPair_ = false;
+        }
+        if (kept_.empty() && !hasPeek_ && !pullRight()) return Turn::End;
+        turn(x);
+      }
+    }
+
     bool pullRight() {
       if (rightDone_) return false;
       NodePos r;
-      if (!right_->next(r)) {
+      if (!pull(right_, r)) {
         rightDone_ = true;
         return false;
       }
@@ -350,6 +537,7 @@ class CombineStream : public Stream {
       hasPeek_ = true;
       return true;
     }
+
     void turn(const NodePos& x) {
       std::vector<NodePos> nextKept;
       bool stopped = false;
@@ -357,7 +545,7 @@ class CombineStream : public Stream {
         if (stopped) {
           nextKept.push_back(std::move(y));
         } else if (y.pre == x.pre) {
-          out_.push_back(mergeRecord(x, y, sdc_));
+          list_.push_back(mergeRecord(x, y, sdc_));
           nextKept.push_back(std::move(y));
         } else if (x.pre < y.pre) {
           stopped = true;
@@ -366,7 +554,7 @@ class CombineStream : public Stream {
       }
       while (!stopped && (hasPeek_ || pullRight())) {
         if (peek_.pre == x.pre) {
-          out_.push_back(mergeRecord(x, peek_, sdc_));
+          list_.push_back(mergeRecord(x, peek_, sdc_));
           nextKept.push_back(std::move(peek_));
           hasPeek_ = false;
         } else if (x.pre < peek_.pre) {
@@ -378,42 +566,194 @@ class CombineStream : public Stream {
       kept_ = std::move(nextKept);
     }
 
-    NodePos leftHead_;
-    bool first_ = true;
-    StreamPtr left_;
+    Op op_;
+    std::string mode_;
     StreamPtr right_;
     int sdc_;
+    bool all_ = false;
+    Phase phase_ = Phase::Start;
+    AnswerList left_;   // the left list read so far
+    AnswerList list_;   // records ready to give
+    std::size_t pos_ = 0;
+    // The walk of compute_sum_all: the first left record, the right records
+    // kept for later left records, and the next right record.
+    NodePos leftHead_;
+    bool firstPair_ = true;
     std::vector<NodePos> kept_;
     NodePos peek_;
     bool hasPeek_ = false;
     bool rightDone_ = false;
-    AnswerList out_;
-    std::size_t pos_ = 0;
   };
 
-  Op op_;
-  std::string mode_;
-  StreamPtr left_;
-  StreamPtr right_;
-  int sdc_;
-  StreamPtr result_;
+  std::vector<StreamPtr> sons_;
+  std::vector<Level> levels_;
 };
 
 // ---- The walk --------------------------------------------------------------
 
+// The search-type marks of a run, read from a position on: a node's marks
+// still ahead are a suffix of the run's list, so the walk passes offsets and
+// reads each mark's id once.
+class MarkList {
+ public:
+  explicit MarkList(SearchTypes marks) : marks_(std::move(marks)), ids_(marks_.size()), read_(marks_.size(), 0) {}
+  std::size_t size() const { return marks_.size(); }
+  int id(std::size_t k) const {
+    if (!read_[k]) {
+      ids_[k] = readNumber(marks_[k].first);
+      read_[k] = 1;
+    }
+    return ids_[k];
+  }
+
+ private:
+  SearchTypes marks_;
+  mutable std::vector<int> ids_;
+  mutable std::vector<char> read_;
+};
+
+// The decimal number a pattern node id stands for, when the id is written
+// the way numbering writes it (no sign, no leading zero); else -1.
+long long idNumber(std::string_view id) {
+  if (id.empty() || id.size() > 12 || (id.size() > 1 && id[0] == '0')) return -1;
+  long long v = 0;
+  for (char c : id) {
+    if (c < '0' || c > '9') return -1;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+// The pattern labels and deletion costs of a run, looked up by node id. The
+// lists keep the first pair of each id, as a walk from the front finds it.
+// Numbering gives dense numbers, so they are kept in arrays indexed by
+// number; ids written otherwise go through hash maps.
+class PatternTable {
+ public:
+  PatternTable(const QueryMapping& mapping, const SumDelCost& sdc) {
+    long long low = -1, high = -1;
+    bool numeric = true;
+    auto see = [&](const std::string& id) {
+      const long long v = idNumber(id);
+      if (v < 0) {
+        numeric = false;
+        return;
+      }
+      low = low < 0 ? v : std::min(low, v);
+      high = std::max(high, v);
+    };
+    for (const auto& p : mapping) see(p.first);
+    for (const auto& p : sdc) see(p.first);
+    const std::size_t count = mapping.size() + sdc.size();
+    if (numeric && (count == 0 || static_cast<unsigned long long>(high - low) <= 4 * count + 64)) {
+      base_ = low < 0 ? 0 : low;
+      const auto span = static_cast<std::size_t>(count == 0 ? 0 : high - base_ + 1);
+      labelAt_.assign(span, nullptr);
+      sdcAt_.assign(span, 0);
+      std::vector<char> costSeen(span, 0);
+      for (const auto& [id, label] : mapping) {
+        const std::string*& slot = labelAt_[static_cast<std::size_t>(idNumber(id) - base_)];
+        if (!slot) slot = &label;
+      }
+      for (const auto& [id, cost] : sdc) {
+        const auto i = static_cast<std::size_t>(idNumber(id) - base_);
+        if (!costSeen[i]) {
+          costSeen[i] = 1;
+          sdcAt_[i] = cost;
+        }
+      }
+      byNumber_ = true;
+      return;
+    }
+    labels_.reserve(mapping.size());
+    for (const auto& [id, label] : mapping) labels_.try_emplace(id, &label);
+    costs_.reserve(sdc.size());
+    for (const auto& [id, cost] : sdc) costs_.try_emplace(id, cost);
+  }
+
+  // The label of the first pair of the id; none fails as getMapName does.
+  const std::string& label(std::string_view id) const {
+    const std::string* found = nullptr;
+    if (byNumber_) {
+      const long long i = slot(id);
+      if (i >= 0) found = labelAt_[static_cast<std::size_t>(i)];
+    } else if (const auto it = labels_.find(id); it != labels_.end()) {
+      found = it->second;
+    }
+    if (!found) index::getMapNameFailure();
+    return *found;
+  }
+  // The deletion cost of the first pair of the id, 0 when none.
+  int sdc(std::string_view id) const {
+    if (byNumber_) {
+      const long long i = slot(id);
+      return i < 0 ? 0 : sdcAt_[static_cast<std::size_t>(i)];
+    }
+    const auto it = costs_.find(id);
+    return it == costs_.end() ? 0 : it->second;
+  }
+
+ private:
+  long long slot(std::string_view id) const {
+    const long long v = idNumber(id);
+    if (v < base_ || v - base_ >= static_cast<long long>(labelAt_.size())) return -1;
+    return v - base_;
+  }
+
+  bool byNumber_ = false;
+  long long base_ = 0;
+  std::vector<const std::string*> labelAt_;
+  std::vector<int> sdcAt_;
+  std::unordered_map<std::string_view, const std::string*> labels_;
+  std::unordered_map<std::string_view, int> costs_;
+};
+
 struct Context {
-  const QueryMapping* queryMapping;
-  const SumDelCost* sumDelCost;
   const index::IndexEL* elementIndex;
   const index::IndexTX* textIndex;
   const index::Mapping* documentMapping;
   int delCost;
   std::string mode;
   std::string type;
+  MarkList marks;
+  PatternTable pattern;
+  // The candidates of an inner pattern node by (label, search type): many
+  // nodes of an extended pattern share them.
+  mutable std::map<std::pair<std::string, std::string>, std::shared_ptr<const AnswerList>> presences;
 
-  const std::string& patternLabel(const std::string& id) const {
-    return index::getMapName([](const std::string& a, const std::string& b) { return a == b; }, id,
-                             *queryMapping);
+  Context(const QueryMapping& qm, const SumDelCost& sdc, const index::IndexEL& el, const index::IndexTX& tx,
+          const index::Mapping& dm, int delCost_, std::string mode_, std::string type_, SearchTypes marks_)
+      : elementIndex(&el),
+        textIndex(&tx),
+        documentMapping(&dm),
+        delCost(delCost_),
+        mode(std::move(mode_)),
+        type(std::move(type_)),
+        marks(std::move(marks_)),
+        pattern(qm, sdc) {}
+
+  const std::string& patternLabel(const std::string& id) const { return pattern.label(id); }
+  int sdc(const std::string& id) const { return pattern.sdc(id); }
+  std::shared_ptr<const AnswerList> elementPresences(const std::string& name, const std::string& t) const {
+    auto key = std::make_pair(name, t);
+    if (const auto it = presences.find(key); it != presences.end()) return it->second;
+    auto found = std::make_shared<const AnswerList>(getPresences(*elementIndex, name, t));
+    presences.emplace(std::move(key), found);
+    return found;
+  }
+  // searchType over the marks from `from` on: (type, where the marks still
+  // ahead start).
+  std::pair<std::string, std::size_t> searchTypeAt(std::string_view nodeId, std::size_t from) const {
+    if (from >= marks.size()) return {type, marks.size()};
+    const int id = readNumber(nodeId);
+    std::size_t k = from;
+    while (k < marks.size()) {
+      const int markId = marks.id(k);
+      if (id == markId) return {inverseType(type), k + 1};
+      if (id < markId) break;
+      ++k;
+    }
+    return {type, k};
   }
   LabelOf labelOf() const {
     const index::Mapping* m = documentMapping;
@@ -431,10 +771,10 @@ const std::string* nodeId(const xml::Tree& node) {
 bool isBoolean(const std::string& label) { return label == "and" || label == "or" || label == "xor"; }
 
 StreamPtr evaluate(const Context& cx, const xml::Tree& node, std::shared_ptr<const AnswerList> parents,
-                   const std::string& parentId, const SearchTypes& marks, int depth);
+                   const std::string& parentId, std::size_t marksFrom, int depth);
 
 StreamPtr evaluateNow(const Context& cx, const xml::Tree& node, const std::shared_ptr<const AnswerList>& parents,
-                      const std::string& parentId, const SearchTypes& marks, int depth) {
+                      const std::string& parentId, std::size_t marksFrom, int depth) {
   const std::string* idp = nodeId(node);
   if (!idp) unhandled("function evaluate");
   const std::string& id = *idp;
@@ -443,9 +783,9 @@ StreamPtr evaluateNow(const Context& cx, const xml::Tree& node, const std::share
   const bool allMode = cx.mode == "all";
 
   if (node.children().empty()) {
-    const int s = getSDC(id, *cx.sumDelCost);
+    const int s = cx.sdc(id);
     auto [name, n] = getInfofromLabel(cx.patternLabel(id));
-    const std::string t = searchType(id, cx.type, marks).first;
+    const std::string t = cx.searchTypeAt(id, marksFrom).first;
     AnswerList cands = getPresences(isText ? *cx.textIndex : *cx.elementIndex, name, t);
     for (NodePos& r : cands) {
       r.cost += s;
@@ -458,35 +798,61 @@ StreamPtr evaluateNow(const Context& cx, const xml::Tree& node, const std::share
 
   const std::string& label = cx.patternLabel(id);
   if (isBoolean(label)) {
-    const int s = getSDC(id, *cx.sumDelCost);
-    const auto op = label == "and" ? CombineStream::Op::And
-                    : label == "or" ? CombineStream::Op::Or
-                                    : CombineStream::Op::Xor;
+    const int s = cx.sdc(id);
+    const auto op = label == "and" ? FoldStream::Op::And
+                    : label == "or" ? FoldStream::Op::Or
+                                    : FoldStream::Op::Xor;
     const auto& sons = node.children();
-    StreamPtr acc = evaluate(cx, sons[0], parents, parentId, marks, depth + 1);
-    for (std::size_t k = 1; k < sons.size(); ++k)
-      acc = std::make_unique<CombineStream>(op, cx.mode, std::move(acc),
-                                            evaluate(cx, sons[k], parents, parentId, marks, depth + 1), s);
-    return acc;
+    std::vector<StreamPtr> streams;
+    streams.reserve(sons.size());
+    for (const xml::Tree& son : sons) streams.push_back(evaluate(cx, son, parents, parentId, marksFrom, depth + 1));
+    if (streams.size() == 1) return std::move(streams.front());
+    return std::make_unique<FoldStream>(op, cx.mode, std::move(streams), s);
   }
 
   auto [name, n] = getInfofromLabel(label);
-  auto [t, rest] = searchType(id, cx.type, marks);
-  auto own = std::make_shared<const AnswerList>(getPresences(*cx.elementIndex, name, t));
+  auto [t, rest] = cx.searchTypeAt(id, marksFrom);
+  auto own = cx.elementPresences(name, t);
   StreamPtr child = std::make_unique<MapStream>(evaluate(cx, node.children()[0], own, id, rest, depth + 1),
                                                 [](NodePos& r) { r.cost += r.renCost; });
   return std::make_unique<JoinStream>(parents, std::move(child), parentId, inscost, infinito, cx.labelOf(), n,
                                       allMode);
 }
 
+// A pattern node's answers, worked out when the first one is asked for.
+class NodeStream : public Stream {
+ public:
+  NodeStream(const Context& cx, xml::Tree node, std::shared_ptr<const AnswerList> parents, std::string parentId,
+             std::size_t marksFrom, int depth)
+      : cx_(&cx),
+        node_(std::move(node)),
+        parents_(std::move(parents)),
+        parentId_(std::move(parentId)),
+        marksFrom_(marksFrom),
+        depth_(depth) {}
+  bool next(NodePos& out) override {
+    if (!inner_) {
+      inner_ = evaluateNow(*cx_, node_, parents_, parentId_, marksFrom_, depth_);
+      parents_.reset();
+    }
+    return inner_->next(out);
+  }
+
+ private:
+  const Context* cx_;
+  xml::Tree node_;
+  std::shared_ptr<const AnswerList> parents_;
+  std::string parentId_;
+  std::size_t marksFrom_;
+  int depth_;
+  StreamPtr inner_;
+};
+
 StreamPtr evaluate(const Context& cx, const xml::Tree& node, std::shared_ptr<const AnswerList> parents,
-                   const std::string& parentId, const SearchTypes& marks, int depth) {
+                   const std::string& parentId, std::size_t marksFrom, int depth) {
   if (parents->empty()) return std::make_unique<EmptyStream>();
   if (depth > kMaxPatternDepth) throw FatalError("Attention: the query pattern is nested too deeply");
-  return std::make_unique<DeferredStream>(
-      [&cx, node, parents = std::move(parents), parentId, marks, depth]() {
-        return evaluateNow(cx, node, parents, parentId, marks, depth);
-      });
+  return std::make_unique<NodeStream>(cx, node, std::move(parents), parentId, marksFrom, depth);
 }
 
 }  // namespace
@@ -512,6 +878,14 @@ AnswerList getPosOfSyn(const index::IndexEL& index,
 AnswerList buildPos(int pre, int level, int last, int renCost, int cost, std::string_view label,
                     const std::string& queryId, int branch, const std::vector<xml::Tree>& trees) {
   AnswerList out;
+  appendPos(out, pre, level, last, renCost, cost, label, queryId, branch, trees);
+  return out;
+}
+
+namespace {
+
+void appendPos(AnswerList& out, int pre, int level, int last, int renCost, int cost, std::string_view label,
+               const std::string& queryId, int branch, const std::vector<xml::Tree>& trees) {
   std::string rootName;
   rootName.append(label).append("^").append(queryId).append("^").append(std::to_string(pre));
   auto make = [&](const xml::Tree& t) {
@@ -533,8 +907,9 @@ AnswerList buildPos(int pre, int level, int last, int renCost, int cost, std::st
     if (static_cast<std::size_t>(branch) > trees.size()) unhandled("function buildPos");
     make(trees[static_cast<std::size_t>(branch) - 1]);
   }
-  return out;
 }
+
+}  // namespace
 
 LabelName getLabelName(std::string_view label) {
   const std::size_t open = label.find('[');
@@ -757,10 +1132,11 @@ AnswerList evaluateQuery(const xml::Tree& query, const QueryMapping& queryMappin
   const bool isText = std::holds_alternative<xml::TXNode>(query.label());
   if (isText && !query.children().empty()) unhandled("function evaluateQuery");
 
-  Context cx{&queryMapping, &sumDelCost, &elementIndex, &textIndex, &documentMapping, delCost, mode, type};
+  Context cx(queryMapping, sumDelCost, elementIndex, textIndex, documentMapping, delCost, mode, type, {});
   auto [name, n] = getInfofromLabel(cx.patternLabel(*idp));
   if (n != 0) throw FatalError(kRootBranch);
   auto [t, rest] = searchType(rootId, type, marks);
+  cx.marks = MarkList(std::move(rest));
   AnswerList cands = getPresences(isText ? textIndex : elementIndex, name, t);
 
   if (query.children().empty()) {
@@ -771,10 +1147,14 @@ AnswerList evaluateQuery(const xml::Tree& query, const QueryMapping& queryMappin
     return cands;
   }
   auto parents = std::make_shared<const AnswerList>(std::move(cands));
-  StreamPtr s = evaluate(cx, query.children()[0], parents, rootId, rest, 1);
+  StreamPtr s = evaluate(cx, query.children()[0], parents, rootId, 0, 1);
   AnswerList out = drain(*s);
   for (NodePos& r : out) r.cost += r.renCost;
   return out;
 }
+
+bool costLimitReached() { return costLimitHit.load(std::memory_order_relaxed); }
+
+void clearCostLimitReached() { costLimitHit.store(false, std::memory_order_relaxed); }
 
 }  // namespace vorn::query

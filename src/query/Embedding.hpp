@@ -168,4 +168,11 @@ AnswerList evaluateQuery(const xml::Tree& query, const QueryMapping& queryMappin
                          int delCost, const SearchTypes& marks, const std::string& mode,
                          const std::string& type);
 
+// Whether a join, since the last clear, left a parent candidate out because
+// the cost of what lay below it reached infinito: the answers of documents
+// nested deeper than about 500 levels. Set by any run in the process; the
+// console program clears it before its run and reports it after.
+bool costLimitReached();
+void clearCostLimitReached();
+
 }  // namespace vorn::query

@@ -291,9 +291,11 @@ ExtendedQuery extendQuery(const xml::Tree& pattern, int firstId) {
     return ExtendedQuery{idElement(n), {{id, el->name}}, {}, std::move(vars), std::move(types), n};
   }
   // The root is never rewritten: its child is extended as a kept child.
-  if (1 + extendedSize(pattern.children().front()) > kMaxExtendedNodes)
-    throw FatalError("Attention: the query pattern is too deep to be extended");
+  const std::uint64_t size = 1 + extendedSize(pattern.children().front());
+  if (size > kMaxExtendedNodes) throw FatalError("Attention: the query pattern is too deep to be extended");
   Emitted e;
+  e.mapping.reserve(static_cast<std::size_t>(size));
+  e.sdc.reserve(static_cast<std::size_t>(size / 2));
   Extended r = verifyDepth(pattern.children().front(), e, n + 1, 1);
   e.mapping.emplace_back(id, el->name);
   std::reverse(e.mapping.begin(), e.mapping.end());

@@ -209,6 +209,38 @@ TEST(QueryMain, Utf16DocumentEndsTheRunWithStatus1) {
   EXPECT_EQ(o.err, "vorn-query: u16.xml: UTF-16 documents are not supported\n");
 }
 
+// Answers whose cost reaches the limit are dropped as the engine's rules
+// say; the run says so once on the error output and keeps its status.
+TEST(QueryMain, AnswersPastTheCostLimitAreReportedOnce) {
+  const fs::path dir = fs::temp_directory_path() / ("vorn_query_deep_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  for (int depth : {400, 600}) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<item>";
+    for (int i = 0; i < depth; ++i) text += "</item>";
+    std::ofstream(dir / ("chain" + std::to_string(depth) + ".xml"), std::ios::binary) << text;
+  }
+  auto answers = [](const std::string& out) {
+    int n = 0;
+    for (std::size_t at = out.find("<Query Rank"); at != std::string::npos; at = out.find("<Query Rank", at + 1)) ++n;
+    return n;
+  };
+  const Outcome shallow = runQuery(dir.string(), "filterAllBest item(item()) in file 'chain400.xml' (P)");
+  const Outcome deep = runQuery(dir.string(), "filterAllBest item(item()) in file 'chain600.xml' (P)");
+  // Two sub-queries over the deep chain: still one report.
+  const Outcome twice = runQuery(dir.string(), "count (filterOneBest item(item()) in (filterAllBest item(item()) "
+                                               "in file 'chain600.xml' (P)))");
+  fs::remove_all(dir);
+  EXPECT_EQ(shallow.status, 0);
+  EXPECT_EQ(answers(shallow.out), 400);
+  EXPECT_EQ(shallow.err, "");
+  EXPECT_EQ(deep.status, 0);
+  EXPECT_EQ(answers(deep.out), 500);
+  EXPECT_EQ(deep.err, "vorn-query: answers deeper than about 500 levels were left out\n");
+  EXPECT_EQ(twice.status, 0);
+  EXPECT_EQ(twice.err, "vorn-query: answers deeper than about 500 levels were left out\n");
+}
+
 TEST(QueryMain, WrongArgumentsShowUsage) {
   const Outcome o = runQuery(VORN_TEST_DATA, "", "");
   EXPECT_EQ(o.status, 2);
