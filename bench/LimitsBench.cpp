@@ -11,7 +11,7 @@
 #include "platform/FatalError.hpp"
 #include "query/Conditions.hpp"
 #include "query/Exp.hpp"
-#include "regexp/Regexp.hpp"
+#include "regexp/RegexpEngine.hpp"
 #include "xml/XML.hpp"
 
 using namespace vorn;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "regexp/AbsTreeDefs.hpp"
-#include "regexp/Regexp.hpp"
+#include "regexp/RegexpEngine.hpp"
 
 namespace vorn::regexp {
 
