@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # -O1 without debug information keeps the template-heavy tests quick to build
-# while the sanitizers still see every access.
-flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DVORN_SANITIZE=ON -DVORN_TESTS=ON)
+# while the sanitizers still see every access. Warnings fail the build.
+flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DVORN_SANITIZE=ON -DVORN_TESTS=ON -DVORN_WERROR=ON)
 cmake -S . -B build/test "${flags[@]}" -DVORN_GUI=OFF >/dev/null
 # Besides everything, every library header compiled on its own.
 cmake --build build/test -j "$(nproc)" --target all all_verify_interface_header_sets
