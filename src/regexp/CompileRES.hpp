@@ -1,7 +1,7 @@
 // The compiler entry of the text dialect: pattern text to compiled
 // expression. Covered by tests/regexp/SyntaxSearchTest.cpp.
 //
-// compileRegexpS is declared in Regexp.hpp, beside the searches that call it.
+// compileRegexpS is declared in RegexpEngine.hpp, beside the searches that call it.
 #pragma once
 
 #include <optional>
@@ -13,8 +13,8 @@
 namespace vorn::regexp {
 
 // The analysed tree of a pattern text (no flags, no user lists) without an
-// automaton, for looking into what a pattern became; nothing when the text
-// does not parse.
+// automaton, for looking into what a pattern became (only tests call it);
+// nothing when the text does not parse.
 std::optional<Abstree<char32_t>> makeit(std::string_view pattern);
 
 }  // namespace vorn::regexp
