@@ -80,7 +80,9 @@ template <class E> MatchResult<E> JUST(MatchRecord<E> r) { return MatchResult<E>
 using MatchResultS = MatchResult<char32_t>;
 
 // ---------------------------------------------------------------------------
-// Readers, for any element type (empty sequences unless JUST).
+// Readers, for any element type (empty sequences unless JUST). The system
+// reads texts through the text readers below; numSubexps, matchedSubexp,
+// legalRegexp, matchedAny and tooLargeRegexp only serve tests.
 
 template <class E> std::vector<E> wholeMatch(const MatchResult<E>& r) {
   return r.kind() == MatchResult<E>::Kind::JUST ? r.record().match : std::vector<E>{};
@@ -105,8 +107,6 @@ template <class E> std::vector<E> subexpMatch(const MatchResult<E>& r, std::stri
 template <class E> bool matchedSubexp(const MatchResult<E>& r, std::string_view name) {
   return r.kind() == MatchResult<E>::Kind::JUST && findFM(r.record().subexps, name) != nullptr;
 }
-// legalRegexp, matchedAny, matchedSubexp, numSubexps and tooLargeRegexp
-// complete the readers; only tests call them.
 template <class E> bool legalRegexp(const MatchResult<E>& r) { return r.kind() != MatchResult<E>::Kind::ILLEGAL; }
 template <class E> bool matchedAny(const MatchResult<E>& r) { return r.kind() == MatchResult<E>::Kind::JUST; }
 // True for an ILLEGAL result whose expression parsed but was refused for
@@ -154,6 +154,5 @@ std::optional<bool> matchesWholeS(std::string_view expression, std::string_view 
 // "${name}", "\\x" for x, "\$" for a dollar sign).
 std::string substS(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,
                    std::string_view input);
-
 
 }  // namespace vorn::regexp
