@@ -17,7 +17,7 @@
 #include "query/Embedding.hpp"
 #include "query/Exp.hpp"
 #include "query/ExtendQuery.hpp"
-#include "regexp/Regexp.hpp"
+#include "regexp/RegexpEngine.hpp"
 #include "xml/XML.hpp"
 
 using namespace vorn;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "regexp/Regexp.hpp"
+#include "regexp/RegexpEngine.hpp"
 
 using namespace vorn::regexp;
 

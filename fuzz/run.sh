@@ -16,7 +16,7 @@ if [ "${VORN_FUZZ_NOBUILD:-0}" != 1 ]; then
   # -O1 with line tables only: quick to build, and reports still name lines.
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
-    -DVORN_FUZZ=ON -DVORN_TESTS=OFF -DVORN_GUI=OFF >/dev/null
+    -DVORN_FUZZ=ON -DVORN_TESTS=OFF -DVORN_GUI=OFF -DVORN_WERROR=ON >/dev/null
   cmake --build "$build" -j "${VORN_FUZZ_JOBS:-$(nproc)}" >/dev/null
 fi
 harnesses=("$@")

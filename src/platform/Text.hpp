@@ -52,35 +52,11 @@ std::size_t length(std::string_view s);
 // the proper encoding of that character; valid texts come back unchanged.
 std::string sanitizeUtf8(std::string s);
 
-// Forward iteration over the code points of a text:
-//   for (char32_t c : text::codePoints(s)) ...
-class CodePointRange {
- public:
-  explicit CodePointRange(std::string_view s) : s_(s) {}
-  class iterator {
-   public:
-    iterator(std::string_view s, std::size_t i) : s_(s), i_(i) {}
-    char32_t operator*() const { return decodeAt(s_, i_).cp; }
-    iterator& operator++() { i_ += decodeAt(s_, i_).len; return *this; }
-    bool operator!=(const iterator& o) const { return i_ != o.i_; }
-    bool operator==(const iterator& o) const { return i_ == o.i_; }
-    std::size_t offset() const { return i_; }
-   private:
-    std::string_view s_;
-    std::size_t i_;
-  };
-  iterator begin() const { return {s_, 0}; }
-  iterator end() const { return {s_, s_.size()}; }
- private:
-  std::string_view s_;
-};
-inline CodePointRange codePoints(std::string_view s) { return CodePointRange(s); }
-
 // Unicode classification (utf8proc tables, never the C locale).
 bool isLetter(char32_t c);       // general categories Lu, Ll, Lt, Lm, Lo
 bool isNumber(char32_t c);       // general categories Nd, Nl, No
 bool isDecimalDigit(char32_t c); // general category Nd
-bool isAsciiDigit(char32_t c);   // '0'..'9'
+bool isAsciiDigit(char32_t c);   // '0'..'9' (only tests call it)
 bool isAlphaNum(char32_t c);     // isLetter || isNumber
 bool isUpper(char32_t c);        // Lu or Lt
 bool isLower(char32_t c);        // Ll

@@ -267,6 +267,38 @@ enum Sym : int {
   TEnd = 30,
 };
 
+// The grammar's rules. Their numbers are the table's: where two reductions
+// conflict, the higher number wins, and tests read parses as these numbers.
+enum RuleNo : int {
+  RCondNumber = 1,  //  1: Condition -> NumLet
+  RCondText,        //  2: Condition -> StrLet
+  RNumLet,          //  3: NumLet -> let Var = Float in NumLet
+  RNumLetBody,      //  4: NumLet -> NumComparison
+  RStrLet,          //  5: StrLet -> let Var = String in StrLet
+  RStrLetBody,      //  6: StrLet -> StrComparison
+  RStrEq,           //  7: StrComparison -> StrValue = StrValue
+  RStrEqAppend,     //  8: StrComparison -> StrValue = StrValue ++ StrValue
+  RStrLT,           //  9: StrComparison -> StrValue < StrValue
+  RStrLEQ,          // 10: StrComparison -> StrValue <= StrValue
+  RStrGT,           // 11: StrComparison -> StrValue > StrValue
+  RStrGEQ,          // 12: StrComparison -> StrValue >= StrValue
+  RStrVar,          // 13: StrValue -> Var
+  RNumEq,           // 14: NumComparison -> NumExpr = NumExpr
+  RNumLT,           // 15: NumComparison -> NumExpr < NumExpr
+  RNumLEQ,          // 16: NumComparison -> NumExpr <= NumExpr
+  RNumGT,           // 17: NumComparison -> NumExpr > NumExpr
+  RNumGEQ,          // 18: NumComparison -> NumExpr >= NumExpr
+  RPlus,            // 19: NumExpr -> NumExpr + NumTerm
+  RMinus,           // 20: NumExpr -> NumExpr - NumTerm
+  RExprTerm,        // 21: NumExpr -> NumTerm
+  RTimes,           // 22: NumTerm -> NumTerm * NumFactor
+  RDiv,             // 23: NumTerm -> NumTerm / NumFactor
+  RTermFactor,      // 24: NumTerm -> NumFactor
+  RFloat,           // 25: NumFactor -> Float
+  RNumVar,          // 26: NumFactor -> Var
+  RParens,          // 27: NumFactor -> ( NumExpr )
+};
+
 lalr::Grammar expressionGrammar() {
   lalr::Grammar g;
   for (int t = TLet; t <= TEnd; ++t) g.terminals.push_back(t);
@@ -274,33 +306,33 @@ lalr::Grammar expressionGrammar() {
   g.start = SCondition;
   g.endMarker = TEnd;
   g.rules = {
-      {1, SCondition, {SNumLet}},
-      {2, SCondition, {SStrLet}},
-      {3, SNumLet, {TLet, TVar, TEq, TFloat, TIn, SNumLet}},
-      {4, SNumLet, {SNumComparison}},
-      {5, SStrLet, {TLet, TVar, TEq, TString, TIn, SStrLet}},
-      {6, SStrLet, {SStrComparison}},
-      {7, SStrComparison, {SStrValue, TEq, SStrValue}},
-      {8, SStrComparison, {SStrValue, TEq, SStrValue, TAppend, SStrValue}},
-      {9, SStrComparison, {SStrValue, TLT, SStrValue}},
-      {10, SStrComparison, {SStrValue, TLEQ, SStrValue}},
-      {11, SStrComparison, {SStrValue, TGT, SStrValue}},
-      {12, SStrComparison, {SStrValue, TGEQ, SStrValue}},
-      {13, SStrValue, {TVar}},
-      {14, SNumComparison, {SNumExpr, TEq, SNumExpr}},
-      {15, SNumComparison, {SNumExpr, TLT, SNumExpr}},
-      {16, SNumComparison, {SNumExpr, TLEQ, SNumExpr}},
-      {17, SNumComparison, {SNumExpr, TGT, SNumExpr}},
-      {18, SNumComparison, {SNumExpr, TGEQ, SNumExpr}},
-      {19, SNumExpr, {SNumExpr, TPlus, SNumTerm}},
-      {20, SNumExpr, {SNumExpr, TMinus, SNumTerm}},
-      {21, SNumExpr, {SNumTerm}},
-      {22, SNumTerm, {SNumTerm, TTimes, SNumFactor}},
-      {23, SNumTerm, {SNumTerm, TDiv, SNumFactor}},
-      {24, SNumTerm, {SNumFactor}},
-      {25, SNumFactor, {TFloat}},
-      {26, SNumFactor, {TVar}},
-      {27, SNumFactor, {TOB, SNumExpr, TCB}},
+      {RCondNumber, SCondition, {SNumLet}},
+      {RCondText, SCondition, {SStrLet}},
+      {RNumLet, SNumLet, {TLet, TVar, TEq, TFloat, TIn, SNumLet}},
+      {RNumLetBody, SNumLet, {SNumComparison}},
+      {RStrLet, SStrLet, {TLet, TVar, TEq, TString, TIn, SStrLet}},
+      {RStrLetBody, SStrLet, {SStrComparison}},
+      {RStrEq, SStrComparison, {SStrValue, TEq, SStrValue}},
+      {RStrEqAppend, SStrComparison, {SStrValue, TEq, SStrValue, TAppend, SStrValue}},
+      {RStrLT, SStrComparison, {SStrValue, TLT, SStrValue}},
+      {RStrLEQ, SStrComparison, {SStrValue, TLEQ, SStrValue}},
+      {RStrGT, SStrComparison, {SStrValue, TGT, SStrValue}},
+      {RStrGEQ, SStrComparison, {SStrValue, TGEQ, SStrValue}},
+      {RStrVar, SStrValue, {TVar}},
+      {RNumEq, SNumComparison, {SNumExpr, TEq, SNumExpr}},
+      {RNumLT, SNumComparison, {SNumExpr, TLT, SNumExpr}},
+      {RNumLEQ, SNumComparison, {SNumExpr, TLEQ, SNumExpr}},
+      {RNumGT, SNumComparison, {SNumExpr, TGT, SNumExpr}},
+      {RNumGEQ, SNumComparison, {SNumExpr, TGEQ, SNumExpr}},
+      {RPlus, SNumExpr, {SNumExpr, TPlus, SNumTerm}},
+      {RMinus, SNumExpr, {SNumExpr, TMinus, SNumTerm}},
+      {RExprTerm, SNumExpr, {SNumTerm}},
+      {RTimes, SNumTerm, {SNumTerm, TTimes, SNumFactor}},
+      {RDiv, SNumTerm, {SNumTerm, TDiv, SNumFactor}},
+      {RTermFactor, SNumTerm, {SNumFactor}},
+      {RFloat, SNumFactor, {TFloat}},
+      {RNumVar, SNumFactor, {TVar}},
+      {RParens, SNumFactor, {TOB, SNumExpr, TCB}},
   };
   return g;
 }
@@ -316,13 +348,13 @@ const lalr::Table& expressionTable() {
 
 namespace {
 
-// One node of a parsed condition. Pass-through rules (1, 2, 4, 6, 21, 24, 27)
-// make no node of their own.
+// One node of a parsed condition. Pass-through rules (the single-symbol
+// rules and RParens) make no node of their own.
 struct Node {
-  int rule = 0;          // the rule that built it
-  std::string text;      // variable name (3, 5, 13, 26) or number word (25)
-  std::string word;      // bound word (5), or what a numeric binding stores (3)
-  std::optional<float> number;  // the number of a numeral word (25) or of a stored number (3)
+  int rule = 0;          // the RuleNo that built it
+  std::string text;      // variable name (RNumLet, RStrLet, RStrVar, RNumVar) or number word (RFloat)
+  std::string word;      // bound word (RStrLet), or what a numeric binding stores (RNumLet)
+  std::optional<float> number;  // the number of a numeral word (RFloat) or of a stored number (RNumLet)
   int kids[3] = {-1, -1, -1};  // arena indexes of the operands, left to right
 };
 
@@ -362,11 +394,11 @@ std::optional<int> runParse(const std::vector<Token>& tokens, Program& prog, OnR
     Node n;
     n.rule = rule;
     switch (rule) {
-      case 1: case 2: case 4: case 6: case 21: case 24:
+      case RCondNumber: case RCondText: case RNumLetBody: case RStrLetBody: case RExprTerm: case RTermFactor:
         return StackValue{{}, v[0].node};
-      case 27:
+      case RParens:
         return StackValue{{}, v[1].node};
-      case 3:
+      case RNumLet:
         // A numeral is stored as its standard text, which every use reads
         // back; any other word is stored as it is and fails when used.
         n.text = v[1].token.text;
@@ -378,19 +410,19 @@ std::optional<int> runParse(const std::vector<Token>& tokens, Program& prog, OnR
         }
         n.kids[0] = v[5].node;
         break;
-      case 5:
+      case RStrLet:
         n.text = v[1].token.text;
         n.word = v[3].token.text;
         n.kids[0] = v[5].node;
         break;
-      case 25:
+      case RFloat:
         n.text = v[0].token.text;
         if (isDecimalNumeral(n.text)) n.number = readFloat(n.text);
         break;
-      case 13: case 26:
+      case RStrVar: case RNumVar:
         n.text = v[0].token.text;
         break;
-      case 8:
+      case RStrEqAppend:
         n.kids[0] = v[0].node;
         n.kids[1] = v[2].node;
         n.kids[2] = v[4].node;
@@ -452,12 +484,12 @@ float evalNumber(const Program& prog, int root, Scratch& w) {
   while (!w.stack.empty()) {
     Scratch::Frame& f = w.stack.back();
     const Node& n = prog.nodes[static_cast<std::size_t>(f.node)];
-    if (n.rule == 25) {
+    if (n.rule == RFloat) {
       w.values.push_back(n.number ? *n.number : readFloat(n.text));
       w.stack.pop_back();
       continue;
     }
-    if (n.rule == 26) {
+    if (n.rule == RNumVar) {
       const Binding& b = w.scope.lookup(n.text);
       w.values.push_back(b.number ? *b.number : readEnvNumber(b.text));
       w.stack.pop_back();
@@ -475,10 +507,10 @@ float evalNumber(const Program& prog, int root, Scratch& w) {
     w.values.pop_back();
     float out = 0.0F;
     switch (n.rule) {
-      case 19: out = l + r; break;
-      case 20: out = l - r; break;
-      case 22: out = l * r; break;
-      case 23: out = l / r; break;
+      case RPlus: out = l + r; break;
+      case RMinus: out = l - r; break;
+      case RTimes: out = l * r; break;
+      case RDiv: out = l / r; break;
       default: lalr::internalParserError("unexpected node in a number");
     }
     w.values.push_back(out);
@@ -512,10 +544,10 @@ std::string_view lookupText(const Program& prog, int node, const Scope& scope) {
 bool evaluate(const Program& prog, int at, Scratch& w) {
   for (;;) {
     const Node& n = prog.nodes[static_cast<std::size_t>(at)];
-    if (n.rule == 3) {
+    if (n.rule == RNumLet) {
       w.scope.push(n.text, n.word, n.number);
       at = n.kids[0];
-    } else if (n.rule == 5) {
+    } else if (n.rule == RStrLet) {
       w.scope.push(n.text, n.word, std::nullopt);
       at = n.kids[0];
     } else {
@@ -523,29 +555,29 @@ bool evaluate(const Program& prog, int at, Scratch& w) {
     }
   }
   const Node& c = prog.nodes[static_cast<std::size_t>(at)];
-  if (c.rule >= 14 && c.rule <= 18) {
+  if (c.rule >= RNumEq && c.rule <= RNumGEQ) {
     const float l = evalNumber(prog, c.kids[0], w);
     const float r = evalNumber(prog, c.kids[1], w);
     switch (c.rule) {
-      case 14: return l == r;
-      case 15: return l < r;
-      case 16: return l <= r;
-      case 17: return l > r;
-      default: return l >= r;
+      case RNumEq: return l == r;
+      case RNumLT: return l < r;
+      case RNumLEQ: return l <= r;
+      case RNumGT: return l > r;
+      default: return l >= r;  // RNumGEQ
     }
   }
   const std::string_view l = lookupText(prog, c.kids[0], w.scope);
   const std::string_view r = lookupText(prog, c.kids[1], w.scope);
   switch (c.rule) {
-    case 7: return l == r;
-    case 8: {
+    case RStrEq: return l == r;
+    case RStrEqAppend: {
       if (l.size() < r.size() || l.compare(0, r.size(), r) != 0) return false;
       return l.substr(r.size()) == lookupText(prog, c.kids[2], w.scope);
     }
-    case 9: return compareTexts(l, r) < 0;
-    case 10: return compareTexts(l, r) <= 0;
-    case 11: return compareTexts(l, r) > 0;
-    case 12: return compareTexts(l, r) >= 0;
+    case RStrLT: return compareTexts(l, r) < 0;
+    case RStrLEQ: return compareTexts(l, r) <= 0;
+    case RStrGT: return compareTexts(l, r) > 0;
+    case RStrGEQ: return compareTexts(l, r) >= 0;
     default: lalr::internalParserError("unexpected node in a condition");
   }
 }

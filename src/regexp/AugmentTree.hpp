@@ -69,7 +69,8 @@ Abstree<E> doAug(std::optional<int> label, const Abstree<E>& t) {
   return updateAugTree(std::nullopt, std::move(g), nullable, t);
 }
 
-// (analysed tree, number of leaves n); END, the last leaf, gets n.
+// (analysed tree, number of leaves n); END, the last leaf, gets n. Only the
+// reference construction (makeNFA) and tests analyse trees this way.
 template <class E>
 std::pair<Abstree<E>, int> augmentT(const Abstree<E>& t) {
   auto augNode = [](const Abstree<E>& u) -> LblAction<Abstree<E>> {

@@ -1,4 +1,5 @@
 // Multisets of positions: a map from element to count (count >= 1).
+// Tests: tests/regexp/EngineContainersTest.cpp.
 #pragma once
 
 #include "regexp/FiniteMap.hpp"

@@ -32,13 +32,12 @@
 #include "regexp/AbsTreeDefs.hpp"
 #include "regexp/NFADefs.hpp"
 #include "regexp/OrdList.hpp"
+#include "regexp/Regexp.hpp"
 
 namespace vorn::regexp {
 
-// The most set elements and actions an automaton may hold (next lists,
-// action sets, and the work of gathering them): beyond it a search would
-// spend about this much work on every character of its input.
-inline constexpr std::size_t kMaxAutomatonSize = 50000;
+// kMaxAutomatonSize, the most set elements and actions an automaton may
+// hold, is declared in Regexp.hpp: callers name it in their messages.
 
 template <class E>
 struct BuiltNFA {

@@ -9,7 +9,7 @@
 
 #include "regexp/MakeNFA.hpp"
 #include "regexp/ParsePolyRegexp.hpp"
-#include "regexp/Regexp.hpp"
+#include "regexp/RegexpEngine.hpp"
 
 namespace vorn::regexp {
 

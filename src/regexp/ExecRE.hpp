@@ -47,18 +47,11 @@
 #include "regexp/MakeNFA.hpp"
 #include "regexp/NFADefs.hpp"
 #include "regexp/OrdList.hpp"
+#include "regexp/Regexp.hpp"
 
 namespace vorn::regexp {
 
-// One match: sub-expression texts (names in order of first recording), the
-// input before the match, the match, and the input after it.
-template <class E>
-struct MatchRecord {
-  FiniteMap<std::string, std::vector<E>> subexps;  // name -> matched elements
-  std::vector<E> before;                           // skipped before the match
-  std::vector<E> match;                            // the match itself
-  std::vector<E> after;                            // the input after it
-};
+// A match is given as a MatchRecord (Regexp.hpp).
 
 // ---------------------------------------------------------------------------
 // Bookkeeping values.

@@ -1,5 +1,6 @@
 // Association maps as plain sequences of pairs, keys in order of first
 // insertion. Sub-expression texts of a match are kept in one.
+// Tests: tests/regexp/EngineContainersTest.cpp.
 #pragma once
 
 #include <optional>

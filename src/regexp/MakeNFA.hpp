@@ -60,7 +60,9 @@ NFA<E> makeNode(const Abstree<E>& t, NFA<E> nfa);
 template <class E>
 NFA<E> addFollowInfo(const Abstree<E>& t, NFA<E> nfa);
 
-// (automaton, number of counted repetitions).
+// (automaton, number of counted repetitions). Compiling takes buildNFA
+// (BuildNFA.hpp) instead; this construction from the analysed tree stays as
+// the reference the tests hold buildNFA to.
 template <class E>
 std::pair<NFA<E>, int> makeNFA(const Abstree<E>& t, NFA<E> nfa0);
 

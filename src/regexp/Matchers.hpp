@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "regexp/FiniteMap.hpp"
+#include "regexp/Regexp.hpp"
 
 namespace vorn::regexp {
 
@@ -224,14 +225,7 @@ bool isWordChar(char32_t c);
 // ---------------------------------------------------------------------------
 // Matching flags and parser settings.
 
-enum class MatcherFlag {
-  Global_Match,      // substitutions replace every match
-  Case_Insensitive,  // letters match in either case
-  Case_Sensitive,    // letters match as written (default)
-  Single_Line,       // "." matches newline too
-  Multi_Line,        // "^" and "$" test line starts and ends
-  Default_Line,      // neither
-};
+// MatcherFlag is declared with the searches, in Regexp.hpp.
 
 // The parser's settings: ("case", flag) then ("line", flag).
 using ParserSettings = FiniteMap<std::string, MatcherFlag>;

@@ -1,5 +1,6 @@
 // Ordered sets: ascending sequences without duplicates. The expression
 // library keeps every set of pattern positions in this form.
+// Tests: tests/regexp/EngineContainersTest.cpp.
 #pragma once
 
 #include <algorithm>

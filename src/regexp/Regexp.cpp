@@ -4,6 +4,7 @@
 #include "regexp/Regexp.hpp"
 
 #include "platform/Text.hpp"
+#include "regexp/RegexpEngine.hpp"
 
 namespace vorn::regexp {
 

@@ -1,11 +1,13 @@
 // The searches and substitutions over texts, which compile pattern texts
 // with the text-syntax front end (kept apart so that the engine links
 // without it). Tests: tests/regexp/EngineSearchTest.cpp.
+#include "regexp/Regexp.hpp"
+
 #include <string>
 #include <unordered_map>
 
 #include "platform/Text.hpp"
-#include "regexp/Regexp.hpp"
+#include "regexp/RegexpEngine.hpp"
 
 namespace vorn::regexp {
 

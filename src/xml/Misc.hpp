@@ -1,4 +1,6 @@
 // Small functions on values, optional values, sequences and computations.
+// Nothing in the system calls them: they stay as the folder's general
+// helpers, checked by tests/xml/AssocListTest.cpp.
 #pragma once
 
 #include <functional>
@@ -113,10 +115,6 @@ auto liftM2(F f, Reader<R, A> m1, Reader<R, B> m2) -> Reader<R, decltype(f(std::
 
 // The computation giving only the unit value.
 inline std::optional<std::monostate> done() { return std::monostate{}; }
-template <class R>
-Reader<R, std::monostate> doneReader() {
-  return Reader<R, std::monostate>{[](const R&) { return std::monostate{}; }};
-}
 
 // For x: run the computation g(x) and hand its value to f.
 template <class F, class G>

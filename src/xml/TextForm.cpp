@@ -1,4 +1,5 @@
-// Text-form helpers. Tests: tests/xml/TextFormTest.cpp
+// Text-form helpers. Tests: tests/xml/XMLNodeTest.cpp (quoting); the text
+// forms built on them in tests/xml/EventTextFormTest.cpp and DTDTest.cpp.
 #include "xml/TextForm.hpp"
 
 #include "platform/Text.hpp"

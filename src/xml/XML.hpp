@@ -51,13 +51,13 @@ using Tree = RoseTree<XMLNode>;
 inline XMLNode elNode(std::string name, Attributes atts = {}) {
   return ELNode{std::move(name), std::move(atts)};
 }
-inline XMLNode txNode(std::string text) { return TXNode{std::move(text)}; }
 inline Tree elTree(std::string name, std::vector<Tree> children = {}, Attributes atts = {}) {
   return Tree(ELNode{std::move(name), std::move(atts)}, std::move(children));
 }
 inline Tree txTree(std::string text) { return Tree(TXNode{std::move(text)}); }
 
-// Accessors on one label.
+// Accessors on one label. The running system reads the label fields
+// directly: these serve tests (tests/xml/XMLNodeTest.cpp).
 std::optional<std::string> nodeName(const XMLNode& n);
 const Attributes& xAttlist(const XMLNode& n);
 std::optional<std::string> xAttval(std::string_view name, const XMLNode& n);
@@ -78,13 +78,14 @@ auto xPINode(F&& f, const XMLNode& n) -> std::optional<decltype(f(std::string{},
   return std::nullopt;
 }
 
-// Accessors on a tree of XMLNode labels.
+// Accessors on a tree of XMLNode labels (as above, only tests call them).
 const Attributes& attributes(const Tree& t);
 std::optional<std::string> attval(std::string_view name, const Tree& t);
 std::string stringValue(const Tree& t);
 
-// Text forms: showsPrec appends the text of the value at context precedence
-// prec to out; show gives the text at precedence 0.
+// Text forms, for the debug views and tests: showsPrec appends the text of
+// the value at context precedence prec to out; show gives the text at
+// precedence 0.
 void showsPrec(std::string& out, int prec, const XMLNode& n);
 std::string show(const XMLNode& n);
 std::string showList(const std::vector<XMLNode>& ns);

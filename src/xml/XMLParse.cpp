@@ -6,7 +6,8 @@
 // combinator form of the grammar examines, in the same order, and stops
 // where that form fails, so the events, the end of the sequence and the
 // moment a fatal scanner error fires are the same. The combinator form is
-// built in XMLGrammar.cpp and checked against this loop in the tests.
+// built at the end of this file (parseDocumentWithCombinatorsForTesting)
+// and checked against this loop in tests/xml/XMLParseReferenceTest.cpp.
 //
 // Handled: documents of any size and depth in constant stack; nothing is
 // scanned beyond the last token of the event asked for. Not handled: any

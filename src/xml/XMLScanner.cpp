@@ -198,32 +198,26 @@ std::string_view dropFirst(std::string_view s) {
 
 bool Scanner::next(Delimiter& tok) {
   for (;;) {
-    bool more;
+    Step step;
     switch (mode_) {
-      case Mode::Content: more = nextContent(tok); break;
-      case Mode::Tag: more = nextTag(tok); break;
-      case Mode::Markup: more = nextMarkup(tok); break;
-      case Mode::Comment: more = nextComment(tok); break;
-      case Mode::CommentDecl: more = nextCommentDecl(tok); break;
-      case Mode::PI: more = nextPI(tok); break;
-      case Mode::CDataSection: more = nextCData(tok); break;
-      default: more = false;
+      case Mode::Content: step = nextContent(tok); break;
+      case Mode::Tag: step = nextTag(tok); break;
+      case Mode::Markup: step = nextMarkup(tok); break;
+      case Mode::Comment: step = nextComment(tok); break;
+      case Mode::CommentDecl: step = nextCommentDecl(tok); break;
+      case Mode::PI: step = nextPI(tok); break;
+      case Mode::CDataSection: step = nextCData(tok); break;
+      default: step = Step::End;
     }
-    if (!more) return false;
-    // A mode that only switched to another mode leaves the token unset.
-    if (tok.kind() != DelimKind::MDODSO) return true;
+    // A step that only switched to another mode leaves the token unset.
+    if (step != Step::Again) return step == Step::Token;
   }
 }
 
-// The mode functions return false at the end of the text; a step that only
-// changes mode sets tok to MDODSO (which no scanner produces) to ask the
-// loop for another round.
-#define VORN_AGAIN() do { tok.set(DelimKind::MDODSO); return true; } while (0)
-
-bool Scanner::nextContent(Delimiter& tok) {
+Scanner::Step Scanner::nextContent(Delimiter& tok) {
   const std::string_view s = src_;
   const std::size_t n = s.size();
-  if (pos_ >= n) return false;
+  if (pos_ >= n) return Step::End;
   const char c = s[pos_];
   if (c == '<') {
     const std::size_t p = pos_ + 1;
@@ -231,20 +225,20 @@ bool Scanner::nextContent(Delimiter& tok) {
       tok.set(DelimKind::STAGO);
       pos_ = p;
       mode_ = Mode::Tag;
-      return true;
+      return Step::Token;
     }
     switch (s[p]) {
       case '/':
         tok.set(DelimKind::ETAGO);
         pos_ = p + 1;
         mode_ = Mode::Tag;
-        return true;
+        return Step::Token;
       case '?':
         tok.set(DelimKind::PIO);
         pos_ = p + 1;
         mode_ = Mode::PI;
         resume_ = Mode::Content;
-        return true;
+        return Step::Token;
       case '!':
         pos_ = p + 1;
         return markupOpen(tok);
@@ -252,14 +246,14 @@ bool Scanner::nextContent(Delimiter& tok) {
         if (p + 2 < n && s[p + 1] == ']' && s[p + 2] == '>') {
           tok.set(DelimKind::MSC);
           pos_ = p + 3;
-          return true;
+          return Step::Token;
         }
         [[fallthrough]];
       default:
         tok.set(DelimKind::STAGO);
         pos_ = p;
         mode_ = Mode::Tag;
-        return true;
+        return Step::Token;
     }
   }
   if (c == '&') {
@@ -269,12 +263,12 @@ bool Scanner::nextContent(Delimiter& tok) {
   if (c == '>') {
     tok.setView(DelimKind::LEXERR, kGtWarning);
     pos_ += 1;
-    return true;
+    return Step::Token;
   }
   if (const std::size_t w = sepRun(s, pos_)) {
     tok.setView(DelimKind::WS, s.substr(pos_, w));
     pos_ += w;
-    return true;
+    return Step::Token;
   }
   // A text run: up to the next '<' or '&'.
   const char* d = s.data();
@@ -286,11 +280,11 @@ bool Scanner::nextContent(Delimiter& tok) {
   const std::size_t j = static_cast<std::size_t>((amp ? amp : lt) - d);
   tok.setView(DelimKind::CDATA, s.substr(pos_, j - pos_));
   pos_ = j;
-  return true;
+  return Step::Token;
 }
 
 // After "<!" in content; pos_ is just after it.
-bool Scanner::markupOpen(Delimiter& tok) {
+Scanner::Step Scanner::markupOpen(Delimiter& tok) {
   const std::string_view s = src_;
   const std::size_t p = pos_;
   if (p < s.size() && s[p] == '[') {
@@ -299,7 +293,7 @@ bool Scanner::markupOpen(Delimiter& tok) {
     if (startsAt(s, q, "CDATA[")) {
       pos_ = q + 6;
       mode_ = Mode::CDataSection;
-      VORN_AGAIN();
+      return Step::Again;
     }
     std::size_t k = s.find('[', q);
     if (k == std::string_view::npos) k = s.size();
@@ -308,22 +302,22 @@ bool Scanner::markupOpen(Delimiter& tok) {
     tok.setOwned(DelimKind::LEXERR, std::move(msg));
     pos_ = k < s.size() ? k + 1 : k;
     mode_ = Mode::Content;
-    return true;
+    return Step::Token;
   }
   if (p + 1 < s.size() && s[p] == '-' && s[p + 1] == '-') {
     tok.set(DelimKind::MDOCOM);
     pos_ = p + 2;
     mode_ = Mode::Comment;
     resume_ = Mode::Content;
-    return true;
+    return Step::Token;
   }
   tok.set(DelimKind::MDO);
   mode_ = Mode::Markup;
-  return true;
+  return Step::Token;
 }
 
 // After "&" in content; pos_ is just after it.
-bool Scanner::reference(Delimiter& tok) {
+Scanner::Step Scanner::reference(Delimiter& tok) {
   const std::string_view s = src_;
   const std::size_t p = pos_;
   if (p < s.size() && s[p] == '#') {
@@ -335,19 +329,19 @@ bool Scanner::reference(Delimiter& tok) {
       tok.setCharRef(s.substr(p + 1, k - p - 1));
       pos_ = k + 1;
     }
-    return true;
+    return Step::Token;
   }
   const std::size_t e = nmRunEnd(s, p);
   if (e < s.size() && s[e] == ';') {
     tok.setView(DelimKind::GEREF, s.substr(p, e - p));
     pos_ = e + 1;
-    return true;
+    return Step::Token;
   }
   std::string msg = "Bad entity reference ";
   msg.append(s.substr(p, e - p));
   tok.setOwned(DelimKind::LEXERR, std::move(msg));
   pos_ = e;
-  return true;
+  return Step::Token;
 }
 
 // A quoted literal at pos_ (tag and declaration modes).
@@ -369,27 +363,27 @@ static void oneCharError(std::string_view s, std::size_t& pos, Delimiter& tok) {
   pos += len;
 }
 
-bool Scanner::nextTag(Delimiter& tok) {
+Scanner::Step Scanner::nextTag(Delimiter& tok) {
   const std::string_view s = src_;
   const std::size_t n = s.size();
   for (;;) {
-    if (pos_ >= n) return false;
+    if (pos_ >= n) return Step::End;
     const char c = s[pos_];
     switch (c) {
       case '"':
       case '\'':
         literalAt(s, pos_, tok);
-        return true;
+        return Step::Token;
       case '/':
         if (pos_ + 1 < n && s[pos_ + 1] == '>') {
           tok.set(DelimKind::EETAGC);
           pos_ += 2;
           mode_ = Mode::Content;
-          return true;
+          return Step::Token;
         }
         tok.setView(DelimKind::LEXERR, s.substr(pos_, 1));
         pos_ += 1;
-        return true;
+        return Step::Token;
       case '<':
         if (pos_ + 1 < n && s[pos_ + 1] == '/') {
           tok.set(DelimKind::ETAGO);
@@ -398,16 +392,16 @@ bool Scanner::nextTag(Delimiter& tok) {
           tok.set(DelimKind::STAGO);
           pos_ += 1;
         }
-        return true;
+        return Step::Token;
       case '=':
         tok.set(DelimKind::VI);
         pos_ += 1;
-        return true;
+        return Step::Token;
       case '>':
         tok.set(DelimKind::TAGC);
         pos_ += 1;
         mode_ = Mode::Content;
-        return true;
+        return Step::Token;
       default:
         break;
     }
@@ -419,29 +413,29 @@ bool Scanner::nextTag(Delimiter& tok) {
       const std::size_t e = nmRunEnd(s, pos_);
       tok.setView(DelimKind::NAME, s.substr(pos_, e - pos_));
       pos_ = e;
-      return true;
+      return Step::Token;
     }
     oneCharError(s, pos_, tok);
-    return true;
+    return Step::Token;
   }
 }
 
-bool Scanner::nextMarkup(Delimiter& tok) {
+Scanner::Step Scanner::nextMarkup(Delimiter& tok) {
   const std::string_view s = src_;
   const std::size_t n = s.size();
   for (;;) {
-    if (pos_ >= n) return false;
+    if (pos_ >= n) return Step::End;
     const char c = s[pos_];
     switch (c) {
       case '"':
       case '\'':
         literalAt(s, pos_, tok);
-        return true;
+        return Step::Token;
       case '#': {
         const std::size_t e = nmRunEnd(s, pos_ + 1);
         tok.setView(DelimKind::RNINAME, s.substr(pos_, e - pos_));
         pos_ = e;
-        return true;
+        return Step::Token;
       }
       case '%': {
         const std::size_t r = pos_ + 1;
@@ -458,7 +452,7 @@ bool Scanner::nextMarkup(Delimiter& tok) {
           tok.setOwned(DelimKind::LEXERR, std::move(msg));
           pos_ = e;
         }
-        return true;
+        return Step::Token;
       }
       case '-':
         if (pos_ + 1 < n && s[pos_ + 1] == '-') {
@@ -469,14 +463,14 @@ bool Scanner::nextMarkup(Delimiter& tok) {
         }
         tok.set(DelimKind::MINUS);
         pos_ += 1;
-        return true;
+        return Step::Token;
       case '<':
         if (pos_ + 1 < n && s[pos_ + 1] == '?') {
           tok.set(DelimKind::PIO);
           pos_ += 2;
           mode_ = Mode::PI;
           resume_ = Mode::Markup;
-          return true;
+          return Step::Token;
         }
         if (pos_ + 1 < n && s[pos_ + 1] == '!') {
           if (startsAt(s, pos_ + 2, "--")) {
@@ -484,25 +478,25 @@ bool Scanner::nextMarkup(Delimiter& tok) {
             pos_ += 4;
             mode_ = Mode::Comment;
             resume_ = Mode::Markup;
-            return true;
+            return Step::Token;
           }
           tok.set(DelimKind::MDO);
           pos_ += 2;
-          return true;
+          return Step::Token;
         }
         mode_ = Mode::Content;
-        VORN_AGAIN();
-      case '>': tok.set(DelimKind::MDC); pos_ += 1; return true;
-      case '&': tok.set(DelimKind::AND); pos_ += 1; return true;
-      case '(': tok.set(DelimKind::GRPO); pos_ += 1; return true;
-      case ')': tok.set(DelimKind::GRPC); pos_ += 1; return true;
-      case '*': tok.set(DelimKind::REP); pos_ += 1; return true;
-      case '+': tok.set(DelimKind::PLUS); pos_ += 1; return true;
-      case ',': tok.set(DelimKind::SEQ); pos_ += 1; return true;
-      case '?': tok.set(DelimKind::OPT); pos_ += 1; return true;
-      case '[': tok.set(DelimKind::DSO); pos_ += 1; return true;
-      case ']': tok.set(DelimKind::DSC); pos_ += 1; return true;
-      case '|': tok.set(DelimKind::OR); pos_ += 1; return true;
+        return Step::Again;
+      case '>': tok.set(DelimKind::MDC); pos_ += 1; return Step::Token;
+      case '&': tok.set(DelimKind::AND); pos_ += 1; return Step::Token;
+      case '(': tok.set(DelimKind::GRPO); pos_ += 1; return Step::Token;
+      case ')': tok.set(DelimKind::GRPC); pos_ += 1; return Step::Token;
+      case '*': tok.set(DelimKind::REP); pos_ += 1; return Step::Token;
+      case '+': tok.set(DelimKind::PLUS); pos_ += 1; return Step::Token;
+      case ',': tok.set(DelimKind::SEQ); pos_ += 1; return Step::Token;
+      case '?': tok.set(DelimKind::OPT); pos_ += 1; return Step::Token;
+      case '[': tok.set(DelimKind::DSO); pos_ += 1; return Step::Token;
+      case ']': tok.set(DelimKind::DSC); pos_ += 1; return Step::Token;
+      case '|': tok.set(DelimKind::OR); pos_ += 1; return Step::Token;
       default:
         break;
     }
@@ -514,91 +508,90 @@ bool Scanner::nextMarkup(Delimiter& tok) {
       const std::size_t e = nmRunEnd(s, pos_);
       tok.setView(DelimKind::NAME, s.substr(pos_, e - pos_));
       pos_ = e;
-      return true;
+      return Step::Token;
     }
     oneCharError(s, pos_, tok);
-    return true;
+    return Step::Token;
   }
 }
 
-bool Scanner::nextComment(Delimiter& tok) {
+Scanner::Step Scanner::nextComment(Delimiter& tok) {
   const std::string_view s = src_;
   const std::size_t n = s.size();
-  if (pos_ >= n) return false;
+  if (pos_ >= n) return Step::End;
   if (startsAt(s, pos_, "--")) {
     tok.set(DelimKind::COM);
     pos_ += 2;
     mode_ = Mode::CommentDecl;
-    return true;
+    return Step::Token;
   }
   std::size_t j = pos_ + 1;
   while (j < n && !(cls(s[j]) & kCommentStop)) ++j;
   tok.setView(DelimKind::CDATA, s.substr(pos_, j - pos_));
   pos_ = j;
-  return true;
+  return Step::Token;
 }
 
-bool Scanner::nextCommentDecl(Delimiter& tok) {
+Scanner::Step Scanner::nextCommentDecl(Delimiter& tok) {
   const std::string_view s = src_;
   const std::size_t n = s.size();
   for (;;) {
-    if (pos_ >= n) return false;
+    if (pos_ >= n) return Step::End;
     if (s[pos_] == '>') {
       tok.set(DelimKind::MDC);
       pos_ += 1;
       mode_ = resume_;
-      return true;
+      return Step::Token;
     }
     if (startsAt(s, pos_, "--")) {
       tok.set(DelimKind::COM);
       pos_ += 2;
       mode_ = Mode::Comment;
-      return true;
+      return Step::Token;
     }
     if (const std::size_t w = sepRun(s, pos_)) {
       pos_ += w;
       continue;
     }
     oneCharError(s, pos_, tok);
-    return true;
+    return Step::Token;
   }
 }
 
-bool Scanner::nextPI(Delimiter& tok) {
+Scanner::Step Scanner::nextPI(Delimiter& tok) {
   const std::string_view s = src_;
   const std::size_t n = s.size();
-  if (pos_ >= n) return false;
+  if (pos_ >= n) return Step::End;
   if (startsAt(s, pos_, "?>")) {
     tok.set(DelimKind::PIC);
     pos_ += 2;
     mode_ = resume_;
-    return true;
+    return Step::Token;
   }
   std::size_t j = s.find('?', pos_ + 1);
   if (j == std::string_view::npos) j = n;
   tok.setView(DelimKind::CDATA, s.substr(pos_, j - pos_));
   pos_ = j;
-  return true;
+  return Step::Token;
 }
 
-bool Scanner::nextCData(Delimiter& tok) {
+Scanner::Step Scanner::nextCData(Delimiter& tok) {
   const std::string_view s = src_;
   const std::size_t n = s.size();
-  if (pos_ >= n) return false;
+  if (pos_ >= n) return Step::End;
   if (startsAt(s, pos_, "]]>")) {
     pos_ += 3;
     mode_ = Mode::Content;
-    VORN_AGAIN();
+    return Step::Again;
   }
   if (startsAt(s, pos_, "<![")) throw FatalError("Nested <![ in marked section");
   std::size_t j = pos_ + 1;
   while (j < n && !(cls(s[j]) & kCDataStop)) ++j;
   tok.setView(DelimKind::CDATA, s.substr(pos_, j - pos_));
   pos_ = j;
-  return true;
+  return Step::Token;
 }
 
-#undef VORN_AGAIN
 
 std::vector<Delimiter> scanAll(Scanner s) {
   std::vector<Delimiter> out;

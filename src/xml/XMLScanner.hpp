@@ -178,7 +178,8 @@ bool isSEPCHAR(char32_t c);
 bool isNMCHAR(char32_t c);
 // Letter or digit, or one of "_:".
 bool isNameStart(char32_t c);
-// The text without its first character (the empty text stays empty).
+// The text without its first character (the empty text stays empty). Only
+// the scanner's tests call it.
 std::string_view dropFirst(std::string_view s);
 
 // A pull scanner over one text. The text must outlive the scanner and the
@@ -213,16 +214,20 @@ class Scanner {
   std::size_t offset() const { return pos_; }
 
  private:
+  // What one step of a mode gives: the end of the text, a token in tok, or
+  // only a change of mode (next() then steps again in the new mode).
+  enum class Step : std::uint8_t { End, Token, Again };
+
   Scanner(std::string_view text, Mode m) : src_(text), mode_(m) {}
-  bool nextContent(Delimiter& tok);
-  bool nextTag(Delimiter& tok);
-  bool nextMarkup(Delimiter& tok);
-  bool nextComment(Delimiter& tok);
-  bool nextCommentDecl(Delimiter& tok);
-  bool nextPI(Delimiter& tok);
-  bool nextCData(Delimiter& tok);
-  bool markupOpen(Delimiter& tok);
-  bool reference(Delimiter& tok);
+  Step nextContent(Delimiter& tok);
+  Step nextTag(Delimiter& tok);
+  Step nextMarkup(Delimiter& tok);
+  Step nextComment(Delimiter& tok);
+  Step nextCommentDecl(Delimiter& tok);
+  Step nextPI(Delimiter& tok);
+  Step nextCData(Delimiter& tok);
+  Step markupOpen(Delimiter& tok);
+  Step reference(Delimiter& tok);
 
   std::string_view src_;
   std::size_t pos_ = 0;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "regexp/Regexp.hpp"
+#include "regexp/RegexpEngine.hpp"
 
 namespace {
 struct El {

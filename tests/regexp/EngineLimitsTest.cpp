@@ -11,7 +11,7 @@
 #include "platform/FatalError.hpp"
 #include "platform/Text.hpp"
 #include "regexp/CompileRES.hpp"
-#include "regexp/Regexp.hpp"
+#include "regexp/RegexpEngine.hpp"
 
 namespace vorn::regexp {
 namespace {

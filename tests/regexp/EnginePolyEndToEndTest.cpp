@@ -4,7 +4,7 @@
 
 #include "regexp/CompileREP.hpp"
 #include "regexp/CompileREPB.hpp"
-#include "regexp/Regexp.hpp"
+#include "regexp/RegexpEngine.hpp"
 
 using namespace vorn::regexp;
 

@@ -2,7 +2,7 @@
 // the ranking the lexers rely on, end to end.
 #include <gtest/gtest.h>
 
-#include "regexp/Regexp.hpp"
+#include "regexp/RegexpEngine.hpp"
 
 using namespace vorn::regexp;
 

@@ -1,7 +1,7 @@
 // Substitution with templates over texts.
 #include <gtest/gtest.h>
 
-#include "regexp/Regexp.hpp"
+#include "regexp/RegexpEngine.hpp"
 
 using namespace vorn::regexp;
 using F = MatcherFlag;

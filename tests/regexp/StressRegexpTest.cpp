@@ -10,7 +10,7 @@
 
 #include "platform/FatalError.hpp"
 #include "regexp/CompileREP.hpp"
-#include "regexp/Regexp.hpp"
+#include "regexp/RegexpEngine.hpp"
 
 namespace vorn::regexp {
 namespace {

@@ -196,7 +196,9 @@ class SessionTest : public ::testing::Test {
   }
   void screenshot(const std::string& name) {
     const std::optional<testing::Screenshot> shot = testing::saveScreenshot(*frame, name);
-    if (shot) EXPECT_GT(shot->colours, 16) << "a blank or nearly blank window";
+    if (shot) {
+      EXPECT_GT(shot->colours, 16) << "a blank or nearly blank window";
+    }
   }
 
   fs::path dir;

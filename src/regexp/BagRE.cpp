@@ -1,2 +1,0 @@
-// Multisets are templates in BagRE.hpp; tests: tests/regexp/EngineContainersTest.cpp.
-#include "regexp/BagRE.hpp"

@@ -1,3 +1,0 @@
-// Start anchoring is templated in IsPrefix.hpp.
-// Tests: tests/regexp/EngineAnalysisTest.cpp.
-#include "regexp/IsPrefix.hpp"
