@@ -363,11 +363,13 @@ TEST(QueryOnXMark, BooleanNodesFoldTheirSonsAnswers) {
           qm.emplace_back(id, sons[i]);
           kids.push_back(xml::elTree(id));
           each.push_back(evaluateQuery(xml::elTree("2", {xml::elTree(id)}), qm, {}, {}, "2", doc.elementIndex,
-                                       doc.textIndex, doc.mapping, index::delcost, {}, searchModeOf(mode), searchTypeOf("E")));
+                                       doc.textIndex, doc.mapping, index::delcost, {}, searchModeOf(mode),
+                                       searchTypeOf("E")));
         }
         const SumDelCost sdc{{"3", 5}};
         AnswerList got = evaluateQuery(xml::elTree("2", {xml::elTree("3", kids)}), qm, sdc, {}, "2",
-                                       doc.elementIndex, doc.textIndex, doc.mapping, index::delcost, {}, searchModeOf(mode), searchTypeOf("E"));
+                                       doc.elementIndex, doc.textIndex, doc.mapping, index::delcost, {},
+                                       searchModeOf(mode), searchTypeOf("E"));
         AnswerList expected = each[0];
         for (std::size_t i = 1; i < each.size(); ++i) {
           if (op == "and")
@@ -399,7 +401,8 @@ TEST(QueryOnDeepDocument, NestedCandidatesNeedNoDeepStack) {
   index::ParsedText doc = index::parseText(text);
   AnswerList out = evaluateQuery(xml::elTree("2", {xml::elTree("3", {xml::elTree("4")})}),
                                  {{"2", "site"}, {"3", "listitem"}, {"4", "keyword"}}, {}, {}, "2", doc.elementIndex,
-                                 doc.textIndex, doc.mapping, index::delcost, {}, searchModeOf("all"), searchTypeOf("E"));
+                                 doc.textIndex, doc.mapping, index::delcost, {}, searchModeOf("all"),
+                                 searchTypeOf("E"));
   ASSERT_EQ(out.size(), 1u);
   // The outermost listitem is too far above the keyword: deleted at 5.
   EXPECT_EQ(out[0].cost, 5);

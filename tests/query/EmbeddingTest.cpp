@@ -237,7 +237,8 @@ TEST_F(JoinTest, BestKeepsTheFirstOfEqualScoresAllKeepsEvery) {
 
 TEST_F(JoinTest, CandidateMissingFromTheMappingIsFatal) {
   EXPECT_EQ(errorOf([&] {
-              join_path({cand(77, 4, 80, "item")}, {answer(78, 6, 0, "k")}, "2", inscost, 5, mapping, 0, searchModeOf("best"));
+              join_path({cand(77, 4, 80, "item")}, {answer(78, 6, 0, "k")}, "2", inscost, 5, mapping, 0,
+                        searchModeOf("best"));
             }),
             "unhandled");
 }

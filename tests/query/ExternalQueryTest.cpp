@@ -546,7 +546,8 @@ std::string rootLabel(const NodePos& r) {
 TEST(SubQueries, NumberingByModeAndIdsAcrossMembers) {
   const index::ParsedText d = index::parseText(readPeople());
   auto simple = [&](const std::string& mode, int firstId, const Tree& p) {
-    return evalSimpleQuery(searchModeOf(mode), SearchType::Exact, d.elementIndex, d.textIndex, d.mapping, d.dataTree, firstId, p);
+    return evalSimpleQuery(searchModeOf(mode), SearchType::Exact, d.elementIndex, d.textIndex, d.mapping, d.dataTree,
+                           firstId, p);
   };
   auto dispatch = [&](const std::string& mode, const Tree& p) {
     return manageExtQuery(searchModeOf(mode), SearchType::Exact, d.elementIndex, d.textIndex, d.mapping, 2, p);

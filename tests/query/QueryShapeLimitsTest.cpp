@@ -96,12 +96,13 @@ TEST(PatternLookups, TheFirstPairOfAnIdCountsWhateverItsSpelling) {
   const xml::Tree numbered = xml::elTree("2", {xml::elTree("3")});
   // Ids as numbering writes them, and ids that are not numbers at all.
   EXPECT_EQ(shown(evaluateQuery(numbered, {{"2", "person"}, {"3", "age"}, {"3", "name"}}, {{"3", 7}, {"3", 1}},
-                                {}, "2", doc.elementIndex, doc.textIndex, doc.mapping, index::delcost, {}, searchModeOf("best"),
-                                searchTypeOf("E"))),
+                                {}, "2", doc.elementIndex, doc.textIndex, doc.mapping, index::delcost, {},
+                                searchModeOf("best"), searchTypeOf("E"))),
             "3:7:person^2^3(age^3^10) 12:7:person^2^12(age^3^17)");
   const xml::Tree named = xml::elTree("r", {xml::elTree("c")});
   EXPECT_EQ(shown(evaluateQuery(named, {{"r", "person"}, {"c", "city"}, {"c", "age"}}, {{"c", 1}}, {}, "r",
-                                doc.elementIndex, doc.textIndex, doc.mapping, index::delcost, {}, searchModeOf("best"), searchTypeOf("E"))),
+                                doc.elementIndex, doc.textIndex, doc.mapping, index::delcost, {}, searchModeOf("best"),
+                                searchTypeOf("E"))),
             "3:1:person^r^3(city^c^8) 12:6:person^r^12");
   // An id spelled another way is another id.
   const xml::Tree zero = xml::elTree("2", {xml::elTree("03")});
