@@ -82,7 +82,7 @@ void runPattern(benchmark::State& state, const std::string& file, Pattern (*make
   for (auto _ : state) {
     query::AnswerList out = query::evaluateQuery(p.tree, p.mapping, {}, {}, "2", doc->parsed.elementIndex,
                                                  doc->parsed.textIndex, doc->parsed.mapping, p.delCost, p.marks,
-                                                 p.mode, "E");
+                                                 query::searchModeOf(p.mode), query::searchTypeOf("E"));
     answers = out.size();
     benchmark::DoNotOptimize(out);
   }

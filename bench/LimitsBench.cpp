@@ -139,7 +139,8 @@ const char* const kPeople =
 std::size_t runExtended(const xml::Tree& pattern, const index::ParsedText& doc, const std::string& mode) {
   const query::ExtendedQuery q = query::extendQuery(pattern, 2);
   return query::evaluateQuery(q.tree, q.mapping, q.sumDelCost, {}, "2", doc.elementIndex, doc.textIndex,
-                              doc.mapping, index::delcost, q.searchTypes, mode, "E")
+                              doc.mapping, index::delcost, q.searchTypes, query::searchModeOf(mode),
+                              query::searchTypeOf("E"))
       .size();
 }
 

@@ -1,7 +1,7 @@
 // The index builder's indented XML printer and debug views.
 // Tests: tests/index/MyParserViewsTest.cpp
 //
-// The printer walks the tree with an explicit stack: an element with several
+// The printer walks the tree with walkTree's explicit stack: an element with several
 // children (or a child that is not a lone text) writes its opening line,
 // then its children one level deeper, then its closing line. An element with
 // one text child fits on one line when 2 x name + text + 5 + 3 x depth is at
@@ -32,10 +32,9 @@ class Printer {
 
   void print(std::int32_t depth, const xml::Tree& root) {
     struct Frame {
-      xml::Tree tree;        // an element whose children are being written
+      const xml::Tree* tree;  // an element whose children are being written
       std::int32_t depth;
-      std::size_t next;      // next child to write
-      std::string shown;     // the element's shown name, for its closing tag
+      std::string shown;      // the element's shown name, for its closing tag
     };
     std::vector<Frame> stack;
     // Writes one node; an element that opens a block is pushed instead.
@@ -75,7 +74,7 @@ class Printer {
         }
         indent(d);
         put("<"), put(shown), attributes(*e), put(">"), lineEnd();
-        stack.push_back(Frame{std::move(t), d, 0, shown});
+        stack.push_back(Frame{&given, d, shown});
         return;
       }
       if (t.isLeaf()) {
@@ -92,19 +91,24 @@ class Printer {
       throw FatalError::unhandled("./MyParser:(245,0)-(254,304)|function showFormattedXML");
     };
 
-    node(root, depth);
-    while (!stack.empty()) {
-      Frame& f = stack.back();
-      const auto& kids = f.tree.children();
-      if (f.next < kids.size()) {
-        const xml::Tree& child = kids[f.next++];
-        node(child, f.depth + 1);  // may push: `f` is not used after this
-        continue;
+    struct Walk {
+      std::vector<Frame>& stack;
+      decltype(node)& write;
+      Printer& printer;
+      std::int32_t rootDepth;
+      bool enter(const xml::Tree& t, std::size_t) {
+        const std::size_t before = stack.size();
+        write(t, stack.empty() ? rootDepth : stack.back().depth + 1);
+        return stack.size() > before;
       }
-      indent(f.depth);
-      put("</"), put(f.shown), put(">"), lineEnd();
-      stack.pop_back();
-    }
+      void leave(const xml::Tree& t) {
+        if (stack.empty() || stack.back().tree != &t) return;
+        printer.indent(stack.back().depth);
+        printer.put("</"), printer.put(stack.back().shown), printer.put(">"), printer.lineEnd();
+        stack.pop_back();
+      }
+    };
+    xml::walkTree(root, Walk{stack, node, *this, depth});
   }
 
  private:

@@ -6,8 +6,8 @@
 // child is a childless text is written on one line when 2 * |stored name| +
 // |text| + 5 + 3 * depth <= 80 (code points; attributes and the display
 // renaming are not counted, so a printed line may be longer than 80), else
-// over three lines. It walks the tree with an explicit stack of open
-// elements, so a document of any depth prints without native recursion.
+// over three lines. It walks the tree with walkTree's explicit stack, so a
+// document of any depth prints without native recursion.
 //
 // Nested queries run from an explicit list (see extractElem), so the depth
 // of nesting in a query text does not reach the native stack.
@@ -49,21 +49,18 @@ void appendAttributes(std::string& out, const xml::Attributes& atts) {
     for (const std::string& piece : attrFormat(a)) out += piece;
 }
 
-// An open element waiting for its remaining children and its closing line.
+// An open element waiting for its closing line.
 struct Frame {
-  const xml::Tree* tree;      // the element (or document root)
-  std::string shownName;      // the name written in its lines
-  std::size_t depth;          // its depth
-  std::size_t nextChild = 0;  // index of the next child to print
-
-  bool hasNext() const { return nextChild < tree->children().size(); }
-  const xml::Tree& takeNext() { return tree->children()[nextChild++]; }
+  const xml::Tree* tree;  // the element (or document root)
+  std::string shownName;  // the name written in its lines
+  std::size_t depth;      // its depth
 };
 
-// Writes the rest of every open element, innermost first: each remaining
-// child through `emit(child, depth)` (which may open an element of its own)
-// and then the element's closing line. The explicit stack keeps a document
-// of any depth off the native stack.
+// Writes the rest of every open element of a document read by preorder
+// number, innermost first: each remaining child through `emit(child, depth)`
+// (which may open an element of its own) and then the element's closing
+// line. The explicit stack keeps a document of any depth off the native
+// stack.
 template <class OpenFrame, class Emit, class Spill>
 void closeOpenElements(std::vector<OpenFrame>& open, std::string& out, Emit&& emit, Spill&& spill) {
   while (!open.empty()) {
@@ -159,57 +156,87 @@ void formatXML(int depth, int mode, const xml::Tree& tree, std::string& out, Spi
     out += *leafText + "\n";
   };
 
-  emit(tree, depth < 0 ? 0 : static_cast<std::size_t>(depth));
-  closeOpenElements(open, out, emit, spill);
+  // Every node after the first is followed by a spill, and so is every
+  // closing line.
+  struct Printer {
+    std::vector<Frame>& open;
+    decltype(emit)& emitTree;
+    Spill& spillOut;
+    std::string& out;
+    std::size_t rootDepth;
+    bool enter(const xml::Tree& t, std::size_t) {
+      const bool top = open.empty();
+      const std::size_t before = open.size();
+      emitTree(t, top ? rootDepth : open.back().depth + 1);
+      if (!top) spillOut(out);
+      return open.size() > before;
+    }
+    void leave(const xml::Tree& t) {
+      if (open.empty() || open.back().tree != &t) return;
+      indent(out, open.back().depth);
+      out += "</" + open.back().shownName + ">\n";
+      open.pop_back();
+      spillOut(out);
+    }
+  };
+  xml::walkTree(tree, Printer{open, emit, spill, out, depth < 0 ? 0 : static_cast<std::size_t>(depth)});
 }
 
 // False where printing the tree would fail.
 bool printable(const xml::Tree& tree) {
-  std::vector<const xml::Tree*> todo{&tree};
-  while (!todo.empty()) {
-    const xml::Tree* t = todo.back();
-    todo.pop_back();
-    const xml::XMLNode& label = t->label();
-    if (std::holds_alternative<xml::ELNode>(label) || std::holds_alternative<xml::RTNode>(label)) {
-      for (const xml::Tree& c : t->children()) todo.push_back(&c);
-      continue;
+  struct Check {
+    bool ok = true;
+    bool enter(const xml::Tree& t, std::size_t) {
+      if (!ok) return false;
+      const xml::XMLNode& label = t.label();
+      if (std::holds_alternative<xml::ELNode>(label) || std::holds_alternative<xml::RTNode>(label)) return true;
+      const bool leafText = std::holds_alternative<xml::TXNode>(label) || std::holds_alternative<xml::CXNode>(label) ||
+                            std::holds_alternative<xml::ENNode>(label);
+      ok = leafText && t.children().empty();
+      return false;
     }
-    const bool leafText = std::holds_alternative<xml::TXNode>(label) || std::holds_alternative<xml::CXNode>(label) ||
-                          std::holds_alternative<xml::ENNode>(label);
-    if (!leafText || !t->children().empty()) return false;
-  }
-  return true;
+    void leave(const xml::Tree&) {}
+  };
+  Check check;
+  xml::walkTree(tree, check);
+  return check.ok;
 }
 
 // False where restoring the attributes of the answer tree would fail: an
 // element with attributes of its own, an attribute element over anything
 // but a text, or a node that is neither an element nor a text leaf.
 bool restorable(const xml::Tree& tree) {
-  auto plainElement = [](const xml::Tree& t) {
+  static constexpr auto plainElement = [](const xml::Tree& t) {
     const auto* el = std::get_if<xml::ELNode>(&t.label());
     return el && el->attributes.empty();
   };
-  auto textLeafNode = [](const xml::Tree& t) { return std::holds_alternative<xml::TXNode>(t.label()) && t.isLeaf(); };
+  static constexpr auto textLeafNode = [](const xml::Tree& t) {
+    return std::holds_alternative<xml::TXNode>(t.label()) && t.isLeaf();
+  };
   if (textLeafNode(tree)) return true;
   if (!plainElement(tree)) return false;
-  std::vector<const xml::Tree*> todo{&tree};
-  while (!todo.empty()) {
-    const xml::Tree* t = todo.back();
-    todo.pop_back();
-    for (const xml::Tree& c : t->children()) {
+  struct Check {
+    const xml::Tree* top;
+    bool ok = true;
+    bool enter(const xml::Tree& c, std::size_t) {
+      if (!ok) return false;
+      if (&c == top) return true;
       const auto* el = std::get_if<xml::ELNode>(&c.label());
       const bool attribute = el && !el->name.empty() && el->name[0] == '@' && el->attributes.empty() &&
                              c.children().size() == 1;
       if (attribute) {
-        if (!textLeafNode(c.children()[0])) return false;
-      } else if (plainElement(c)) {
-        todo.push_back(&c);
-      } else if (!textLeafNode(c)) {
+        ok = textLeafNode(c.children()[0]);
         return false;
       }
+      if (plainElement(c)) return true;
+      ok = textLeafNode(c);
+      return false;
     }
-  }
-  return true;
+    void leave(const xml::Tree&) {}
+  };
+  Check check{&tree};
+  xml::walkTree(tree, check);
+  return check.ok;
 }
 
 // Fails as printing the tree would, before anything is printed.
@@ -434,6 +461,8 @@ void writeRemaining(std::ostream& stream, const query::RemainingDocument& doc) {
     bool hasNext() const { return next < kids.size(); }
     std::int32_t takeNext() { return kids[next++]; }
   };
+  // Its own walk, not walkTree: the document is read by preorder number and
+  // no tree of it is built.
   std::vector<Open> open;
   auto emit = [&](std::int32_t p, std::size_t depth) {
     if (doc.last(p) - p < large || !doc.opens(p)) {

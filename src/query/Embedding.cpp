@@ -348,7 +348,7 @@ class FoldStream : public Stream {
  public:
   enum class Op { And, Or, Xor };
 
-  FoldStream(Op op, const std::string& mode, std::vector<StreamPtr> sons, int sdc) : sons_(std::move(sons)) {
+  FoldStream(Op op, SearchMode mode, std::vector<StreamPtr> sons, int sdc) : sons_(std::move(sons)) {
     levels_.reserve(sons_.size() - 1);
     for (std::size_t k = 1; k < sons_.size(); ++k) levels_.emplace_back(op, mode, std::move(sons_[k]), sdc);
     sons_.resize(1);
@@ -398,16 +398,15 @@ class FoldStream : public Stream {
 
   class Level {
    public:
-    Level(Op op, std::string mode, StreamPtr right, int sdc)
-        : op_(op), mode_(std::move(mode)), right_(std::move(right)), sdc_(sdc) {}
+    Level(Op op, SearchMode mode, StreamPtr right, int sdc)
+        : op_(op), mode_(mode), right_(std::move(right)), sdc_(sdc) {}
 
     // Called afresh (fed false) for the next record, or with the answer
     // (has, rec) to its last NeedLeft.
     Turn step(bool fed, bool has, NodePos& rec, NodePos& out) {
       switch (phase_) {
         case Phase::Start:
-          all_ = mode_ == "all";
-          if (!all_ && mode_ != "best") unhandled("function evaluate");
+          all_ = mode_ == SearchMode::All;
           // "xor" and the best "or" sort both lists before their walk: the
           // left list is read whole before the right one.
           phase_ = op_ == Op::Xor || (op_ == Op::Or && !all_) ? Phase::DrainBoth : Phase::First;
@@ -567,7 +566,7 @@ class FoldStream : public Stream {
     }
 
     Op op_;
-    std::string mode_;
+    SearchMode mode_;
     StreamPtr right_;
     int sdc_;
     bool all_ = false;
@@ -713,28 +712,28 @@ struct Context {
   const index::IndexTX* textIndex;
   const index::Mapping* documentMapping;
   int delCost;
-  std::string mode;
-  std::string type;
+  SearchMode mode;
+  SearchType type;
   MarkList marks;
   PatternTable pattern;
   // The candidates of an inner pattern node by (label, search type): many
   // nodes of an extended pattern share them.
-  mutable std::map<std::pair<std::string, std::string>, std::shared_ptr<const AnswerList>> presences;
+  mutable std::map<std::pair<std::string, SearchType>, std::shared_ptr<const AnswerList>> presences;
 
   Context(const QueryMapping& qm, const SumDelCost& sdc, const index::IndexEL& el, const index::IndexTX& tx,
-          const index::Mapping& dm, int delCost_, std::string mode_, std::string type_, SearchTypes marks_)
+          const index::Mapping& dm, int delCost_, SearchMode mode_, SearchType type_, SearchTypes marks_)
       : elementIndex(&el),
         textIndex(&tx),
         documentMapping(&dm),
         delCost(delCost_),
-        mode(std::move(mode_)),
-        type(std::move(type_)),
+        mode(mode_),
+        type(type_),
         marks(std::move(marks_)),
         pattern(qm, sdc) {}
 
   const std::string& patternLabel(const std::string& id) const { return pattern.label(id); }
   int sdc(const std::string& id) const { return pattern.sdc(id); }
-  std::shared_ptr<const AnswerList> elementPresences(const std::string& name, const std::string& t) const {
+  std::shared_ptr<const AnswerList> elementPresences(const std::string& name, SearchType t) const {
     auto key = std::make_pair(name, t);
     if (const auto it = presences.find(key); it != presences.end()) return it->second;
     auto found = std::make_shared<const AnswerList>(getPresences(*elementIndex, name, t));
@@ -743,7 +742,7 @@ struct Context {
   }
   // searchType over the marks from `from` on: (type, where the marks still
   // ahead start).
-  std::pair<std::string, std::size_t> searchTypeAt(std::string_view nodeId, std::size_t from) const {
+  std::pair<SearchType, std::size_t> searchTypeAt(std::string_view nodeId, std::size_t from) const {
     if (from >= marks.size()) return {type, marks.size()};
     const int id = readNumber(nodeId);
     std::size_t k = from;
@@ -780,12 +779,12 @@ StreamPtr evaluateNow(const Context& cx, const xml::Tree& node, const std::share
   const std::string& id = *idp;
   const bool isText = std::holds_alternative<xml::TXNode>(node.label());
   if (isText && !node.children().empty()) unhandled("function evaluate");
-  const bool allMode = cx.mode == "all";
+  const bool allMode = cx.mode == SearchMode::All;
 
   if (node.children().empty()) {
     const int s = cx.sdc(id);
     auto [name, n] = getInfofromLabel(cx.patternLabel(id));
-    const std::string t = cx.searchTypeAt(id, marksFrom).first;
+    const SearchType t = cx.searchTypeAt(id, marksFrom).first;
     AnswerList cands = getPresences(isText ? *cx.textIndex : *cx.elementIndex, name, t);
     for (NodePos& r : cands) {
       r.cost += s;
@@ -948,11 +947,11 @@ NodePos addPre(std::string_view queryId, const NodePos& record) {
 
 AnswerList join_path(const AnswerList& candidates, const AnswerList& childAnswers, const std::string& parentId,
                      int insCost, int delCost, const index::Mapping& mapping, int branch,
-                     std::string_view mode) {
+                     SearchMode mode) {
   JoinStream s(std::make_shared<const AnswerList>(candidates), std::make_unique<VectorStream>(childAnswers),
                parentId, insCost, delCost,
                [&mapping](int pre) -> std::string_view { return index::getMapName(mapping, pre); }, branch,
-               mode == "all");
+               mode == SearchMode::All);
   return drain(s);
 }
 
@@ -1061,9 +1060,8 @@ void view(const NodePos& record) { view(record, std::cout); }
 
 // ---- Candidate lookup, search types and branch information ---------------
 
-AnswerList getPresences(const index::Index& index, std::string_view label, std::string_view type) {
-  if (type == "E") return index::getRef(index, label, "E");
-  if (type != "N") unhandled("function getPresences");
+AnswerList getPresences(const index::Index& index, std::string_view label, SearchType type) {
+  if (type == SearchType::Exact) return index::getRef(index, label, "E");
   AnswerList found = index::getRef(index, label, "N");
   if (!found.empty()) return found;
   auto cls = index::classOfSyn(label);
@@ -1072,9 +1070,9 @@ AnswerList getPresences(const index::Index& index, std::string_view label, std::
   return getPosOfSyn(index, cls);
 }
 
-std::pair<std::string, SearchTypes> searchType(std::string_view nodeId, std::string_view type,
-                                               const SearchTypes& marks) {
-  if (marks.empty()) return {std::string(type), {}};
+std::pair<SearchType, SearchTypes> searchType(std::string_view nodeId, SearchType type,
+                                              const SearchTypes& marks) {
+  if (marks.empty()) return {type, {}};
   const int id = readNumber(nodeId);
   std::size_t k = 0;
   while (k < marks.size()) {
@@ -1083,13 +1081,7 @@ std::pair<std::string, SearchTypes> searchType(std::string_view nodeId, std::str
     if (id < markId) break;
     ++k;
   }
-  return {std::string(type), SearchTypes(marks.begin() + static_cast<std::ptrdiff_t>(k), marks.end())};
-}
-
-std::string inverseType(std::string_view type) {
-  if (type == "E") return "N";
-  if (type == "N") return "E";
-  unhandled("function inverseType");
+  return {type, SearchTypes(marks.begin() + static_cast<std::ptrdiff_t>(k), marks.end())};
 }
 
 std::pair<std::string, int> getInfofromLabel(std::string_view label) {
@@ -1125,7 +1117,7 @@ AnswerList evaluateQuery(const xml::Tree& query, const QueryMapping& queryMappin
                          const AnswerList& parentCandidates, const std::string& rootId,
                          const index::IndexEL& elementIndex, const index::IndexTX& textIndex,
                          const index::Mapping& documentMapping, int delCost, const SearchTypes& marks,
-                         const std::string& mode, const std::string& type) {
+                         SearchMode mode, SearchType type) {
   if (!parentCandidates.empty()) unhandled("function evaluateQuery");
   const std::string* idp = nodeId(query);
   if (!idp) unhandled("function evaluateQuery");

@@ -22,6 +22,7 @@
 #include "index/MyParser.hpp"
 #include "query/Compute.hpp"
 #include "query/ExtendQuery.hpp"
+#include "query/SearchMode.hpp"
 #include "xml/XML.hpp"
 
 namespace vorn::query {
@@ -84,7 +85,7 @@ NodePos addPre(std::string_view queryId, const NodePos& record);
 // The result ascends by candidate anchor; childAnswers must ascend by anchor.
 AnswerList join_path(const AnswerList& candidates, const AnswerList& childAnswers,
                      const std::string& parentId, int insCost, int delCost,
-                     const index::Mapping& mapping, int branch, std::string_view mode);
+                     const index::Mapping& mapping, int branch, SearchMode mode);
 
 // ---- Attribute restoration -------------------------------------------------
 
@@ -116,17 +117,14 @@ void view(const NodePos& record);
 
 // Candidates of a label: "E" the exact list; "N" exact and synonym records
 // (getRef "N"), or when that is empty the records of the label's first
-// synonym that has any (renaming cost 2). Another type is a
-// FatalError::unhandled.
+// synonym that has any (renaming cost 2).
 AnswerList getPresences(const index::Index& index, std::string_view label,
-                        std::string_view searchType);
+                        SearchType searchType);
 
 // (search type of the node, marks still ahead): a mark with the node's id
 // toggles the type and is used up; marks of smaller ids are dropped.
-std::pair<std::string, SearchTypes> searchType(std::string_view nodeId, std::string_view type,
-                                               const SearchTypes& marks);
-// "E" <-> "N"; anything else is a FatalError::unhandled.
-std::string inverseType(std::string_view type);
+std::pair<SearchType, SearchTypes> searchType(std::string_view nodeId, SearchType type,
+                                              const SearchTypes& marks);
 
 // (name, branch number): 0 without brackets, -1 for "last", else the number.
 // Empty or zero branch information throws
@@ -153,8 +151,8 @@ AnswerList add_delcost(const AnswerList& list, int cost);
 //   rootId           the root's id as decimal text
 //   delCost          leaf deletion cost: delcost (5) or infinito
 //   marks            search-type marks, ascending by id
-//   mode             "all" or "best"
-//   type             the run's search type, "E" or "N"
+//   mode             All or Best
+//   type             the run's search type
 // Fixed-message errors: "Attention: the branch information couldn't be applied
 // to the query root", "Attention: inconsistent branch information found",
 // "Attention: the <n>th son of the tag specified couldn't be found". A node
@@ -165,8 +163,8 @@ AnswerList evaluateQuery(const xml::Tree& query, const QueryMapping& queryMappin
                          const SumDelCost& sumDelCost, const AnswerList& parentCandidates,
                          const std::string& rootId, const index::IndexEL& elementIndex,
                          const index::IndexTX& textIndex, const index::Mapping& documentMapping,
-                         int delCost, const SearchTypes& marks, const std::string& mode,
-                         const std::string& type);
+                         int delCost, const SearchTypes& marks, SearchMode mode,
+                         SearchType type);
 
 // Whether a join, since the last clear, left a parent candidate out because
 // the cost of what lay below it reached infinito: the answers of documents

@@ -37,10 +37,6 @@ std::shared_ptr<const Lazy<T>> lazy(std::function<T()> f) {
   return std::make_shared<const Lazy<T>>(std::move(f));
 }
 
-bool isAllMode(const std::string& mode) {
-  return mode == "all" || mode == "allEx" || mode == "neg";
-}
-
 // A numbering without deletion alternatives, in the shape of an extended one
 // (its SumDelCost is empty).
 ExtendedQuery plainNumbering(const Tree& pattern, int firstId) {
@@ -274,7 +270,7 @@ const Tree& emptyResult() {
 
 // ---- Sub-queries -------------------------------------------------------
 
-SubQueryResult evalSimpleQuery(const std::string& searchMode, const std::string& searchType,
+SubQueryResult evalSimpleQuery(SearchMode searchMode, SearchType searchType,
                                const index::IndexEL& elementIndex,
                                const index::IndexTX& textIndex, const index::Mapping& mapping,
                                const std::shared_ptr<const Lazy<xml::Tree>>& /*dataTree*/,
@@ -283,16 +279,16 @@ SubQueryResult evalSimpleQuery(const std::string& searchMode, const std::string&
   // mode, search type; the extended row also passes its SumDelCost and marks.
   bool extended = false;
   int leafDelCost = index::delcost;
-  std::string evalMode;
-  std::string evalType = "E";
-  if (searchMode == "allEx") {
+  SearchMode evalMode = searchMode;
+  SearchType evalType = SearchType::Exact;
+  if (searchMode == SearchMode::AllEx) {
     leafDelCost = infinito;
-    evalMode = "all";
-  } else if (searchMode == "bestEx") {
+    evalMode = SearchMode::All;
+  } else if (searchMode == SearchMode::BestEx) {
     leafDelCost = infinito;
-    evalMode = "best";
-  } else if (searchMode == "neg") {
-    evalMode = "all";
+    evalMode = SearchMode::Best;
+  } else if (searchMode == SearchMode::Neg) {
+    evalMode = SearchMode::All;
   } else {
     extended = true;
     evalMode = searchMode;
@@ -316,7 +312,7 @@ SubQueryResult evalSimpleQuery(const std::string& searchMode, const std::string&
   return r;
 }
 
-SubQueryResult manageExtQuery(const std::string& searchMode, const std::string& searchType,
+SubQueryResult manageExtQuery(SearchMode searchMode, SearchType searchType,
                               const index::IndexEL& elementIndex,
                               const index::IndexTX& textIndex, const index::Mapping& mapping,
                               int firstId, const xml::Tree& pattern) {
@@ -351,20 +347,20 @@ SubQueryResult manageExtQuery(const std::string& searchMode, const std::string& 
   unhandled("./ExternalQuery:(60,0)-(75,77)|function manageExtQuery");
 }
 
-SubQueryResult manageANDSons(const std::string& searchMode, const MemberEvaluator& evaluator,
+SubQueryResult manageANDSons(SearchMode searchMode, const MemberEvaluator& evaluator,
                              const SubQueryResult& accumulated,
                              const std::vector<xml::Tree>& members) {
   if (members.empty()) return accumulated;
-  if (isAllMode(searchMode))
+  if (keepsAllAnswers(searchMode))
     return foldMembers(FoldKind::andAll, &compute_ExtSum_all, true, evaluator, accumulated, members);
   return foldMembers(FoldKind::andBest, &compute_ExtSum_best, true, evaluator, accumulated, members);
 }
 
-SubQueryResult manageOrSons(const std::string& op, const std::string& searchMode,
+SubQueryResult manageOrSons(const std::string& op, SearchMode searchMode,
                             const MemberEvaluator& evaluator, const SubQueryResult& accumulated,
                             const std::vector<xml::Tree>& members) {
   if (members.empty()) return accumulated;
-  const bool all = isAllMode(searchMode);
+  const bool all = keepsAllAnswers(searchMode);
   Combinator c = nullptr;
   if (op == "or")
     c = all ? &compute_ExtMin_all : &compute_ExtMin_best;
@@ -575,11 +571,11 @@ xml::Tree buildUniqueTree(const AnswerList& records, int code) {
   return xml::elTree("0000", std::move(items));
 }
 
-xml::Tree buildQueryResult(const AnswerList& records, const std::string& searchMode,
+xml::Tree buildQueryResult(const AnswerList& records, SearchMode searchMode,
                            int filterFlag, int nestingLevel, int countThreshold) {
   if (records.empty()) return emptyResult();
   if (countThreshold >= 0 || countThreshold == -2) return countEmbedding(records, countThreshold);
-  if (filterFlag == 1 && (searchMode == "allEx" || searchMode == "bestEx"))
+  if (filterFlag == 1 && isExactMode(searchMode))
     return buildUniqueTree(records, 2);
   if (filterFlag == 1) return buildUniqueTree(records, nestingLevel);
   if (filterFlag == 0) {
@@ -598,7 +594,7 @@ namespace {
 // holds the members' answers and the document, never every pairing.
 QueryOutcome runPairings(const std::shared_ptr<const RootPairings>& pairings, const SubQueryResult& sub,
                          const index::ParsedText& doc, const ConditionSet& conditions, int flag,
-                         const std::string& mode, int nestingLevel, int countThreshold, bool unbuilt) {
+                         SearchMode mode, int nestingLevel, int countThreshold, bool unbuilt) {
   const VarList& variables = sub.getVariables();
   if (flag == 0) {
     const AnswerSource adjusted = [&](const std::function<void(const NodePos&)>& visit) {
@@ -636,7 +632,7 @@ QueryOutcome runPairings(const std::shared_ptr<const RootPairings>& pairings, co
     if (!any) return {emptyResult(), nullptr};
     return {xml::elTree("0000", {}, {{"Embedding Num", std::to_string(n)}}), nullptr};
   }
-  const int code = mode == "allEx" || mode == "bestEx" ? 2 : nestingLevel;
+  const int code = isExactMode(mode) ? 2 : nestingLevel;
   if (!unbuilt || code < 0 || code > 2) {
     AnswerList results;
     PairedAnswers(pairings, variables, document, conditions, 0).forEach([&](const NodePos& r) { results.push_back(r); });
@@ -670,22 +666,19 @@ QueryOutcome runExternalQuery(const std::string& searchMode, const std::string& 
                               const MakeIndex& makeIndex, const ConditionSet& conditions,
                               const std::string& filterType, int nestingLevel,
                               const xml::Tree& pattern, int countThreshold, bool unbuilt) {
-  int flag = 0;
-  if (filterType == "P")
-    flag = 1;
-  else if (filterType != "N")
-    unhandled("./ExternalQuery:(20,0)-(37,62)|function evalExternalQuery");
+  const int flag = filterTypeOf(filterType) == FilterType::Positive ? 1 : 0;
 
   const bool counting = countThreshold >= 0 || countThreshold == -2;
   if (flag == 0 && counting) {
     // One record of cost 0 whose tree is never read: the document is not
     // parsed and the pattern not evaluated.
-    return {buildQueryResult({NodePos{}}, "neg", 0, nestingLevel, countThreshold), nullptr};
+    return {buildQueryResult({NodePos{}}, SearchMode::Neg, 0, nestingLevel, countThreshold), nullptr};
   }
 
   const index::ParsedText doc = makeIndex();
-  const std::string mode = flag == 1 ? searchMode : "neg";
-  const std::string type = flag == 1 ? searchType : "E";
+  // A negative filter's search ignores the mode and type it is given.
+  const SearchMode mode = flag == 1 ? searchModeOf(searchMode) : SearchMode::Neg;
+  const SearchType type = flag == 1 ? searchTypeOf(searchType) : SearchType::Exact;
   const SubQueryResult sub =
       manageExtQuery(mode, type, doc.elementIndex, doc.textIndex, doc.mapping, 2, pattern);
   if (sub.rootAnswers) {
@@ -715,7 +708,7 @@ QueryOutcome runExternalQuery(const std::string& searchMode, const std::string& 
   AnswerList results = mangeVarsAndConds(*doc.documentNodes, conditions, answers, variables, flag);
   if (unbuilt && flag == 1 && !counting && !results.empty()) {
     // The list buildUniqueTree would make, left as records.
-    const int code = mode == "allEx" || mode == "bestEx" ? 2 : nestingLevel;
+    const int code = isExactMode(mode) ? 2 : nestingLevel;
     std::size_t items = 0;
     if (code == 1) items = 2 * results.size();
     if (code == 0) items = results.size();

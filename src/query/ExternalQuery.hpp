@@ -14,6 +14,7 @@
 #include "query/Compute.hpp"
 #include "query/Conditions.hpp"
 #include "query/ExtendQuery.hpp"
+#include "query/SearchMode.hpp"
 #include "query/Variables.hpp"
 #include "xml/XML.hpp"
 
@@ -33,6 +34,9 @@ namespace vorn::query {
 // conditions      the query's conditions
 // filterType      "P" (positive) or "N" (negative); anything else is fatal
 //                 before any other work
+// The texts are read once, here (a positive filter's mode and type before
+// the document is parsed; another text is fatal); the engine is given
+// their SearchMode, SearchType and FilterType.
 // nestingLevel    1 for a query run by the user, 0 for a query whose result
 //                 becomes another query's document
 // pattern         the pattern tree as the query parser gives it
@@ -133,7 +137,7 @@ using MemberEvaluator = std::function<SubQueryResult(int firstId, const xml::Tre
 // alternatives, deletes leaves at delcost, all mode, exact tags; any other
 // mode extends the pattern and passes its own mode and search type on.
 // The data tree is not read (it may be null).
-SubQueryResult evalSimpleQuery(const std::string& searchMode, const std::string& searchType,
+SubQueryResult evalSimpleQuery(SearchMode searchMode, SearchType searchType,
                                const index::IndexEL& elementIndex,
                                const index::IndexTX& textIndex, const index::Mapping& mapping,
                                const std::shared_ptr<const Lazy<xml::Tree>>& dataTree,
@@ -143,17 +147,17 @@ SubQueryResult evalSimpleQuery(const std::string& searchMode, const std::string&
 // element with children is split into members, folded left to right; every
 // other element and a text leaf is one sub-query. A text with children or a
 // node of another kind is fatal.
-SubQueryResult manageExtQuery(const std::string& searchMode, const std::string& searchType,
+SubQueryResult manageExtQuery(SearchMode searchMode, SearchType searchType,
                               const index::IndexEL& elementIndex,
                               const index::IndexTX& textIndex, const index::Mapping& mapping,
                               int firstId, const xml::Tree& pattern);
 
 // Folds further members of an "and" root into the accumulated result.
-SubQueryResult manageANDSons(const std::string& searchMode, const MemberEvaluator& evaluator,
+SubQueryResult manageANDSons(SearchMode searchMode, const MemberEvaluator& evaluator,
                              const SubQueryResult& accumulated,
                              const std::vector<xml::Tree>& members);
 // The same for an "or" or "xor" root (op is "or" or "xor").
-SubQueryResult manageOrSons(const std::string& op, const std::string& searchMode,
+SubQueryResult manageOrSons(const std::string& op, SearchMode searchMode,
                             const MemberEvaluator& evaluator, const SubQueryResult& accumulated,
                             const std::vector<xml::Tree>& members);
 
@@ -220,7 +224,7 @@ std::vector<xml::Tree> exctractTree(int code, const AnswerList& answers);
 std::uint64_t countAux(const AnswerList& answers, int threshold, std::uint64_t start);
 
 // Chooses the form of the result tree (empty, count, answers, negative).
-xml::Tree buildQueryResult(const AnswerList& records, const std::string& searchMode,
+xml::Tree buildQueryResult(const AnswerList& records, SearchMode searchMode,
                            int filterFlag, int nestingLevel, int countThreshold);
 // The count form ("0000" with "Embedding Num"), or "Empty Result".
 xml::Tree countEmbedding(const AnswerList& records, int countThreshold);

@@ -32,43 +32,13 @@ std::int64_t numberOf(const Tree& t) {
   return readNumber(lastComponent(l));
 }
 
-// Rebuilds a tree bottom-up without recursion: `relabel` gives each node's
-// new label from its old one.
-template <class F>
-Tree mapLabels(const Tree& root, F&& relabel) {
-  struct Frame {
-    const Tree* node;
-    std::size_t next;
-    std::vector<Tree> kids;
-  };
-  std::vector<Frame> stack;
-  stack.push_back({&root, 0, {}});
-  Tree done;
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next < f.node->children().size()) {
-      const Tree* child = &f.node->children()[f.next++];
-      stack.push_back({child, 0, {}});
-      continue;
-    }
-    Tree built(relabel(f.node->label()), std::move(f.kids));
-    stack.pop_back();
-    if (stack.empty()) {
-      done = std::move(built);
-    } else {
-      stack.back().kids.push_back(std::move(built));
-    }
-  }
-  return done;
-}
-
 xml::XMLNode firstComponentLabel(const xml::XMLNode& n) {
   if (const auto* e = std::get_if<xml::ELNode>(&n)) return xml::ELNode{getLabelComponent(e->name, 1), {}};
   if (const auto* t = std::get_if<xml::TXNode>(&n)) return xml::TXNode{getLabelComponent(t->text, 1)};
   return n;
 }
 
-Tree plainCopy(const Tree& t) { return mapLabels(t, firstComponentLabel); }
+Tree plainCopy(const Tree& t) { return xml::mapTree(firstComponentLabel, t); }
 
 }  // namespace
 
@@ -87,6 +57,8 @@ std::pair<Tree, std::vector<Association>> buildNewEmbedd(const std::vector<Assoc
     if (!c) return std::nullopt;
     return readDecimal(*c, false);
   };
+  // Its own walk, not walkTree: it visits a combined answer's members out of
+  // their order and rebuilds the tree as it goes.
   struct Frame {
     const Tree* node;
     std::size_t next;               // children visited so far
@@ -237,11 +209,13 @@ std::string addS(std::string_view label) {
 }
 
 Tree addDelim(const Tree& tree) {
-  return mapLabels(tree, [](const xml::XMLNode& n) -> xml::XMLNode {
-    if (const auto* e = std::get_if<xml::ELNode>(&n)) return xml::ELNode{addS(e->name), e->attributes};
-    if (const auto* t = std::get_if<xml::TXNode>(&n)) return xml::TXNode{addS(t->text)};
-    return n;
-  });
+  return xml::mapTree(
+      [](const xml::XMLNode& n) -> xml::XMLNode {
+        if (const auto* e = std::get_if<xml::ELNode>(&n)) return xml::ELNode{addS(e->name), e->attributes};
+        if (const auto* t = std::get_if<xml::TXNode>(&n)) return xml::TXNode{addS(t->text)};
+        return n;
+      },
+      tree);
 }
 
 // ---- Binding collection ------------------------------------------------------

@@ -1,8 +1,8 @@
 // Tree building from events and events from trees. Tests: tests/xml/TreeBuildTest.cpp
 //
 // Both directions walk with explicit stacks: building keeps one level per
-// open element, serializing one frame per node on the path, so documents of
-// any depth and width are handled without deep recursion.
+// open element, serializing walks with walkTree, so documents of any depth
+// and width are handled without deep recursion.
 #include "xml/TreeBuild.hpp"
 
 namespace vorn::xml {
@@ -65,22 +65,15 @@ Tree buildTree(const std::vector<XMLEvent>& events) {
 }
 
 std::vector<XMLEvent> serializeTree(const Tree& t) {
-  std::vector<XMLEvent> out;
-  struct Frame {
-    const Tree* node;
-    std::size_t next;
-  };
-  std::vector<Frame> stack{{&t, 0}};
-  bool entering = true;
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    const XMLNode& label = f.node->label();
-    const bool walksChildren = std::holds_alternative<RTNode>(label) || std::holds_alternative<ELNode>(label);
-    if (entering) {
-      entering = false;
+  struct Events {
+    std::vector<XMLEvent>& out;
+    bool enter(const Tree& n, std::size_t) {
+      const XMLNode& label = n.label();
       if (auto* e = std::get_if<ELNode>(&label)) {
         out.emplace_back(StartEvent{e->name, eventAttributes(e->attributes)});
-      } else if (auto* x = std::get_if<TXNode>(&label)) {
+        return true;
+      }
+      if (auto* x = std::get_if<TXNode>(&label)) {
         out.emplace_back(TextEvent{x->text});
       } else if (auto* p = std::get_if<PINode>(&label)) {
         out.emplace_back(PIEvent{p->target, p->data});
@@ -89,16 +82,15 @@ std::vector<XMLEvent> serializeTree(const Tree& t) {
       } else if (auto* r = std::get_if<ENNode>(&label)) {
         out.emplace_back(GERefEvent{r->name});
       }
+      // Only a document root walks its children besides an element.
+      return std::holds_alternative<RTNode>(label);
     }
-    if (walksChildren && f.next < f.node->children().size()) {
-      const Tree* c = &f.node->children()[f.next++];
-      stack.push_back(Frame{c, 0});
-      entering = true;
-      continue;
+    void leave(const Tree& n) {
+      if (auto* e = std::get_if<ELNode>(&n.label())) out.emplace_back(EndEvent{e->name});
     }
-    if (auto* e = std::get_if<ELNode>(&label)) out.emplace_back(EndEvent{e->name});
-    stack.pop_back();
-  }
+  };
+  std::vector<XMLEvent> out;
+  walkTree(t, Events{out});
   return out;
 }
 

@@ -38,15 +38,16 @@ std::string stringValue(const Tree& t) {
   if (auto* c = std::get_if<CXNode>(&root)) return c->text;
   if (std::holds_alternative<ENNode>(root)) return {};
   // RTNode or ELNode: every TXNode of the tree, in preorder.
+  struct Texts {
+    std::string& out;
+    bool enter(const Tree& n, std::size_t) {
+      if (auto* x = std::get_if<TXNode>(&n.label())) out += x->text;
+      return true;
+    }
+    void leave(const Tree&) {}
+  };
   std::string out;
-  std::vector<const Tree*> stack{&t};
-  while (!stack.empty()) {
-    const Tree* n = stack.back();
-    stack.pop_back();
-    if (auto* x = std::get_if<TXNode>(&n->label())) out += x->text;
-    const auto& cs = n->children();
-    for (auto it = cs.rbegin(); it != cs.rend(); ++it) stack.push_back(&*it);
-  }
+  walkTree(t, Texts{out});
   return out;
 }
 
@@ -103,34 +104,8 @@ std::string showList(const std::vector<XMLNode>& ns) {
   return out;
 }
 
-// Written with an explicit stack: a document tree may be arbitrarily deep.
 void showsPrec(std::string& out, int prec, const Tree& t) {
-  struct Frame {
-    const Tree* tree;
-    std::size_t next;  // next child to print
-    bool enclosed;
-  };
-  auto open = [&](const Tree& n, int p) {
-    if (p >= textform::kFieldPrec) out.push_back('(');
-    out += "Tree ";
-    showsPrec(out, textform::kFieldPrec, n.label());
-    out += " [";
-    return Frame{&n, 0, p >= textform::kFieldPrec};
-  };
-  std::vector<Frame> stack{open(t, prec)};
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    const auto& cs = f.tree->children();
-    if (f.next < cs.size()) {
-      if (f.next > 0) out.push_back(',');
-      const Tree& child = cs[f.next++];
-      stack.push_back(open(child, 0));
-      continue;
-    }
-    out.push_back(']');
-    if (f.enclosed) out.push_back(')');
-    stack.pop_back();
-  }
+  showsPrecTree(out, prec, t, [](std::string& o, int p, const XMLNode& n) { showsPrec(o, p, n); });
 }
 
 std::string show(const Tree& t) {

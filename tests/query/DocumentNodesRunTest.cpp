@@ -113,7 +113,8 @@ TEST(DocumentNodesRun, SameAsOverTheDataTree) {
       const index::ParsedText doc = index::parseText(c.document);
       const std::string mode = flag == 1 ? c.mode : "neg";
       const query::SubQueryResult sub =
-          query::manageExtQuery(mode, "E", doc.elementIndex, doc.textIndex, doc.mapping, 2, c.pattern);
+          query::manageExtQuery(query::searchModeOf(mode), query::SearchType::Exact, doc.elementIndex,
+                                doc.textIndex, doc.mapping, 2, c.pattern);
       const std::string overTree = outcome([&] {
         return query::mangeVarsAndConds(doc.dataTree, c.conditions, sub.getAnswers(), sub.getVariables(), flag);
       });
@@ -175,7 +176,8 @@ TEST(DocumentNodesRun, SameAsOverTheDataTreeOnRandomCases) {
       SCOPED_TRACE(document + " " + xml::show(p) + " " + mode + " " + std::to_string(flag));
       const index::ParsedText doc = index::parseText(document);
       const query::SubQueryResult sub =
-          query::manageExtQuery(flag == 1 ? mode : "neg", "E", doc.elementIndex, doc.textIndex, doc.mapping, 2, p);
+          query::manageExtQuery(query::searchModeOf(flag == 1 ? mode : "neg"), query::SearchType::Exact,
+                                doc.elementIndex, doc.textIndex, doc.mapping, 2, p);
       const std::string overTree = outcome([&] {
         return query::mangeVarsAndConds(doc.dataTree, c, sub.getAnswers(), sub.getVariables(), flag);
       });

@@ -60,7 +60,7 @@ class QueryTest : public ::testing::Test {
                   const std::string& type = "E") {
     try {
       AnswerList out = evaluateQuery(pattern, qm, sdc, {}, "2", doc.elementIndex, doc.textIndex, doc.mapping,
-                                     delCost, marks, mode, type);
+                                     delCost, marks, searchModeOf(mode), searchTypeOf(type));
       std::string s;
       for (const NodePos& r : out) {
         if (!s.empty()) s += " ";
@@ -222,7 +222,7 @@ TEST_F(QueryTest, WhichQueriesEndWithAnError) {
 TEST_F(QueryTest, ContractViolationsAreFatal) {
   try {
     evaluateQuery(n("2"), {{"2", "item"}}, {}, {NodePos{}}, "2", doc.elementIndex, doc.textIndex, doc.mapping, 5,
-                  {}, "best", "E");
+                  {}, searchModeOf("best"), searchTypeOf("E"));
     FAIL() << "a non-empty parent list was accepted";
   } catch (const FatalError& e) {
     EXPECT_TRUE(e.isUnhandledCase());
@@ -314,7 +314,7 @@ TEST(QueryOnXMark, ChainPatternsAgreeWithAPlainJoin) {
         for (std::size_t i = chain.size() - 1; i-- > 0;)
           pattern = xml::elTree(std::to_string(i + 2), {pattern});
         AnswerList got = evaluateQuery(pattern, qm, {}, {}, "2", doc.elementIndex, doc.textIndex, doc.mapping,
-                                       delCost, {}, mode, "E");
+                                       delCost, {}, searchModeOf(mode), searchTypeOf("E"));
 
         // Bottom-up with the plain join.
         const std::size_t k = chain.size() - 1;
@@ -363,11 +363,13 @@ TEST(QueryOnXMark, BooleanNodesFoldTheirSonsAnswers) {
           qm.emplace_back(id, sons[i]);
           kids.push_back(xml::elTree(id));
           each.push_back(evaluateQuery(xml::elTree("2", {xml::elTree(id)}), qm, {}, {}, "2", doc.elementIndex,
-                                       doc.textIndex, doc.mapping, index::delcost, {}, mode, "E"));
+                                       doc.textIndex, doc.mapping, index::delcost, {}, searchModeOf(mode),
+                                       searchTypeOf("E")));
         }
         const SumDelCost sdc{{"3", 5}};
         AnswerList got = evaluateQuery(xml::elTree("2", {xml::elTree("3", kids)}), qm, sdc, {}, "2",
-                                       doc.elementIndex, doc.textIndex, doc.mapping, index::delcost, {}, mode, "E");
+                                       doc.elementIndex, doc.textIndex, doc.mapping, index::delcost, {},
+                                       searchModeOf(mode), searchTypeOf("E"));
         AnswerList expected = each[0];
         for (std::size_t i = 1; i < each.size(); ++i) {
           if (op == "and")
@@ -399,7 +401,8 @@ TEST(QueryOnDeepDocument, NestedCandidatesNeedNoDeepStack) {
   index::ParsedText doc = index::parseText(text);
   AnswerList out = evaluateQuery(xml::elTree("2", {xml::elTree("3", {xml::elTree("4")})}),
                                  {{"2", "site"}, {"3", "listitem"}, {"4", "keyword"}}, {}, {}, "2", doc.elementIndex,
-                                 doc.textIndex, doc.mapping, index::delcost, {}, "all", "E");
+                                 doc.textIndex, doc.mapping, index::delcost, {}, searchModeOf("all"),
+                                 searchTypeOf("E"));
   ASSERT_EQ(out.size(), 1u);
   // The outermost listitem is too far above the keyword: deleted at 5.
   EXPECT_EQ(out[0].cost, 5);

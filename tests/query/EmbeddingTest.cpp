@@ -136,12 +136,12 @@ TEST_F(JoinTest, SkippedLevelsAndDeletion) {
   AnswerList cands{cand(10, 4, 20, "item"), cand(30, 4, 36, "item")};
   AnswerList kids{answer(12, 6, 0, "keyword^3^12"), answer(18, 10, 0, "keyword^3^18"),
                   answer(35, 12, 0, "keyword^3^35"), answer(40, 6, 0, "keyword^3^40")};
-  AnswerList got = join_path(cands, kids, "2", inscost, 5, mapping, 0, "best");
+  AnswerList got = join_path(cands, kids, "2", inscost, 5, mapping, 0, searchModeOf("best"));
   EXPECT_EQ(dump(got), "10/0/item^2^10(keyword^3^12) 30/5/item^2^30");
   EXPECT_EQ(got[1].level, 4);
   EXPECT_EQ(got[1].last, 36);
   // Had the deeper keyword been the only one inside the first candidate.
-  EXPECT_EQ(dump(join_path({cands[0]}, {kids[1]}, "2", inscost, 5, mapping, 0, "best")),
+  EXPECT_EQ(dump(join_path({cands[0]}, {kids[1]}, "2", inscost, 5, mapping, 0, searchModeOf("best"))),
             "10/4/item^2^10(keyword^3^18)");
 }
 
@@ -149,7 +149,7 @@ TEST_F(JoinTest, CandidateNestedInCandidate) {
   AnswerList cands{cand(11, 8, 17, "listitem"), cand(13, 12, 15, "listitem")};
   AnswerList kids{answer(15, 16, 0, "keyword^3^15"), answer(17, 12, 0, "keyword^3^17")};
   for (const char* mode : {"best", "all"})
-    EXPECT_EQ(dump(join_path(cands, kids, "2", inscost, 5, mapping, 0, mode)),
+    EXPECT_EQ(dump(join_path(cands, kids, "2", inscost, 5, mapping, 0, searchModeOf(mode))),
               "11/2/listitem^2^11(keyword^3^17) 13/2/listitem^2^13(keyword^3^15)");
 }
 
@@ -176,7 +176,7 @@ TEST_F(JoinTest, TiesAndBranchNumbers) {
   for (const Case& c : cases) {
     std::string got;
     try {
-      got = dump(join_path(cands, kids, "2", inscost, 5, mapping, c.branch, c.mode));
+      got = dump(join_path(cands, kids, "2", inscost, 5, mapping, c.branch, searchModeOf(c.mode)));
     } catch (const FatalError& e) {
       got = e.text();
     }
@@ -218,15 +218,15 @@ TEST_F(JoinTest, EdgeCases) {
        "10/5/item^2^10 12/5/item^2^12 30/5/item^2^30"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(dump(join_path(c.cands, c.kids, "2", inscost, c.delCost, mapping, 0, "all")), c.expected)
+    EXPECT_EQ(dump(join_path(c.cands, c.kids, "2", inscost, c.delCost, mapping, 0, searchModeOf("all"))), c.expected)
         << c.what;
 }
 
 TEST_F(JoinTest, BestKeepsTheFirstOfEqualScoresAllKeepsEvery) {
   AnswerList cands{cand(10, 4, 20, "item", 2)};
   AnswerList kids{answer(12, 8, 2, "a"), answer(14, 6, 4, "b"), answer(16, 10, 0, "c")};
-  EXPECT_EQ(dump(join_path(cands, kids, "2", inscost, 5, mapping, 0, "best")), "10/4/item^2^10(a)");
-  AnswerList all = join_path(cands, kids, "2", inscost, 5, mapping, 0, "all");
+  EXPECT_EQ(dump(join_path(cands, kids, "2", inscost, 5, mapping, 0, searchModeOf("best"))), "10/4/item^2^10(a)");
+  AnswerList all = join_path(cands, kids, "2", inscost, 5, mapping, 0, searchModeOf("all"));
   EXPECT_EQ(dump(all), "10/4/item^2^10(a) 10/4/item^2^10(b) 10/4/item^2^10(c)");
   for (const NodePos& r : all) {
     EXPECT_EQ(r.renCost, 2);
@@ -237,7 +237,8 @@ TEST_F(JoinTest, BestKeepsTheFirstOfEqualScoresAllKeepsEvery) {
 
 TEST_F(JoinTest, CandidateMissingFromTheMappingIsFatal) {
   EXPECT_EQ(errorOf([&] {
-              join_path({cand(77, 4, 80, "item")}, {answer(78, 6, 0, "k")}, "2", inscost, 5, mapping, 0, "best");
+              join_path({cand(77, 4, 80, "item")}, {answer(78, 6, 0, "k")}, "2", inscost, 5, mapping, 0,
+                        searchModeOf("best"));
             }),
             "unhandled");
 }
@@ -302,20 +303,22 @@ TEST(AdjustAttributes, ViewWritesTheRecord) {
 
 TEST(SearchType, MarksToggleTheMarkedNodeOnly) {
   const SearchTypes marks{{"3", "x"}, {"5", "E"}, {"7", "x"}};
-  auto [t5, rest5] = searchType("5", "E", marks);
-  EXPECT_EQ(t5, "N");
+  auto [t5, rest5] = searchType("5", SearchType::Exact, marks);
+  EXPECT_EQ(t5, SearchType::Synonym);
   EXPECT_EQ(rest5, (SearchTypes{{"7", "x"}}));
-  auto [t4, rest4] = searchType("4", "E", {{"3", "x"}, {"5", "x"}});
-  EXPECT_EQ(t4, "E");
+  auto [t4, rest4] = searchType("4", SearchType::Exact, {{"3", "x"}, {"5", "x"}});
+  EXPECT_EQ(t4, SearchType::Exact);
   EXPECT_EQ(rest4, (SearchTypes{{"5", "x"}}));
-  auto [t9, rest9] = searchType("9", "N", marks);
-  EXPECT_EQ(t9, "N");
+  auto [t9, rest9] = searchType("9", SearchType::Synonym, marks);
+  EXPECT_EQ(t9, SearchType::Synonym);
   EXPECT_TRUE(rest9.empty());
-  EXPECT_EQ(searchType("12", "E", {{"12", "N"}}).first, "N");
-  EXPECT_EQ(inverseType("E"), "N");
-  EXPECT_EQ(inverseType("N"), "E");
-  EXPECT_EQ(errorOf([] { inverseType("X"); }), "unhandled");
-  EXPECT_NE(errorOf([] { searchType("a", "E", {{"3", "x"}}); }), "");
+  EXPECT_EQ(searchType("12", SearchType::Exact, {{"12", "N"}}).first, SearchType::Synonym);
+  EXPECT_EQ(inverseType(SearchType::Exact), SearchType::Synonym);
+  EXPECT_EQ(inverseType(SearchType::Synonym), SearchType::Exact);
+  EXPECT_EQ(searchTypeOf("E"), SearchType::Exact);
+  EXPECT_EQ(searchTypeOf("N"), SearchType::Synonym);
+  EXPECT_EQ(errorOf([] { searchTypeOf("X"); }), "unhandled");
+  EXPECT_NE(errorOf([] { searchType("a", SearchType::Exact, {{"3", "x"}}); }), "");
 }
 
 TEST(BranchInformation, ReadsNumbersAndLast) {
@@ -375,7 +378,7 @@ class LookupTest : public ::testing::Test {
 TEST_F(LookupTest, GetPresences) {
   auto pres = [&](const char* label, const char* type) {
     std::string s;
-    for (const NodePos& r : getPresences(idx, label, type))
+    for (const NodePos& r : getPresences(idx, label, searchTypeOf(type)))
       s += std::to_string(r.pre) + ":" + std::to_string(r.renCost) + " ";
     return s;
   };
@@ -385,7 +388,7 @@ TEST_F(LookupTest, GetPresences) {
   EXPECT_EQ(pres("name", "N"), "7:2 ");  // the synonym's records, renamed
   EXPECT_EQ(pres("keyword", "N"), "");   // an entry without records, no synonym
   EXPECT_EQ(pres("zebra", "N"), "");     // outside the vocabulary
-  EXPECT_EQ(errorOf([&] { getPresences(idx, "item", "X"); }), "unhandled");
+  EXPECT_EQ(errorOf([&] { getPresences(idx, "item", searchTypeOf("X")); }), "unhandled");
 
   EXPECT_TRUE(getPosOfSyn(idx, {}).empty());
   EXPECT_TRUE(getPosOfSyn(idx, {{"zebra", 2}, {"name", 2}}).empty());

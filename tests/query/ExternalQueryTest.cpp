@@ -133,7 +133,7 @@ TEST(MemberFolds, AndJoinsEveryMemberWithTheLatestFirst) {
   auto ev = f.evaluator();
   for (const std::string mode : {"best", "all", "bestEx", "allEx", "neg"}) {
     SCOPED_TRACE(mode);
-    SubQueryResult r = manageANDSons(mode, ev, ev(2, el("A")), {el("B"), el("C")});
+    SubQueryResult r = manageANDSons(searchModeOf(mode), ev, ev(2, el("A")), {el("B"), el("C")});
     EXPECT_EQ(costsAndTrees(r.getAnswers()), (Strings{"7 and(C,A,B)"}));
     EXPECT_EQ(r.getAnswers()[0].pre, 1);
     EXPECT_EQ(r.getVariables(), (VarList{{"2", "X"}, {"7", "Y"}}));
@@ -146,11 +146,11 @@ TEST(MemberFolds, NoFurtherMembersGiveTheFirstResultUnchanged) {
   f.members = {{"A", {{3, 1}, 1, ""}}};
   auto ev = f.evaluator();
   SubQueryResult first = ev(2, el("A"));
-  SubQueryResult r = manageANDSons("all", ev, first, {});
+  SubQueryResult r = manageANDSons(searchModeOf("all"), ev, first, {});
   EXPECT_EQ(costsAndTrees(r.getAnswers()), (Strings{"3 A", "1 A"}));
   EXPECT_EQ(r.getAnswers()[0].pre, 7);  // not re-recorded
   // With no member left the operator is not examined.
-  EXPECT_EQ(costsAndTrees(manageOrSons("nand", "all", ev, first, {}).getAnswers()),
+  EXPECT_EQ(costsAndTrees(manageOrSons("nand", searchModeOf("all"), ev, first, {}).getAnswers()),
             (Strings{"3 A", "1 A"}));
 }
 
@@ -158,7 +158,7 @@ TEST(MemberFolds, EmptyAndNeverEvaluatesLaterMembers) {
   FakeMembers f;
   f.members = {{"A", {{}, 1, "X"}}, {"B", {{0}, 2, "Y"}}, {"C", {{0}, 1, ""}}};
   auto ev = f.evaluator();
-  SubQueryResult r = manageANDSons("best", ev, ev(2, el("A")), {el("B"), el("C")});
+  SubQueryResult r = manageANDSons(searchModeOf("best"), ev, ev(2, el("A")), {el("B"), el("C")});
   EXPECT_TRUE(r.getAnswers().empty());
   EXPECT_EQ(*f.log, (Strings{"e:A@2"}));
   // Reading the variables numbers the later members, still without evaluating them.
@@ -176,7 +176,7 @@ TEST(MemberFolds, AllModePairingsFormedInFoldOrder) {
   FakeMembers f;
   f.members = {{"A", {{1, 0}, 1, ""}}, {"B", {{2, 2}, 1, ""}}, {"C", {{0}, 1, ""}}, {"D", {{}, 1, ""}}};
   auto ev = f.evaluator();
-  SubQueryResult r = manageANDSons("all", ev, ev(2, el("A")), {el("B"), el("C")});
+  SubQueryResult r = manageANDSons(searchModeOf("all"), ev, ev(2, el("A")), {el("B"), el("C")});
   ASSERT_TRUE(r.rootAnswers);
   const RootAnswers& root = r.rootAnswers->get();
   ASSERT_TRUE(root.pairings);
@@ -188,12 +188,12 @@ TEST(MemberFolds, AllModePairingsFormedInFoldOrder) {
   FakeMembers g = f;
   g.log = std::make_shared<std::vector<std::string>>();
   auto ev2 = g.evaluator();
-  SubQueryResult stopped = manageANDSons("all", ev2, ev2(2, el("A")), {el("D"), el("C")});
+  SubQueryResult stopped = manageANDSons(searchModeOf("all"), ev2, ev2(2, el("A")), {el("D"), el("C")});
   EXPECT_TRUE(stopped.getAnswers().empty());
   EXPECT_EQ(*g.log, (Strings{"e:A@2", "n:A@2", "e:D@3"}));
 
   // "or": tie groups of equal least costs multiply, a cheaper member resets.
-  SubQueryResult o = manageOrSons("or", "all", ev, ev(2, el("C")), {el("A"), el("B")});
+  SubQueryResult o = manageOrSons("or", searchModeOf("all"), ev, ev(2, el("C")), {el("A"), el("B")});
   EXPECT_EQ(costsAndTrees(o.getAnswers()), (Strings{"0 or(C,A)"}));
 }
 
@@ -204,7 +204,7 @@ TEST(MemberFolds, WideRootsFoldInALoop) {
   auto ev = f.evaluator();
   const std::vector<Tree> many(100000, el("A"));
   for (const std::string mode : {"all", "best"}) {
-    SubQueryResult r = manageANDSons(mode, ev, ev(2, el("B")), many);
+    SubQueryResult r = manageANDSons(searchModeOf(mode), ev, ev(2, el("B")), many);
     EXPECT_EQ(r.getLastId(), 100002);
     EXPECT_EQ(r.getVariables().size(), 100000u);
     EXPECT_EQ(r.getAnswers().size(), 1u);
@@ -212,7 +212,7 @@ TEST(MemberFolds, WideRootsFoldInALoop) {
     EXPECT_EQ(r.getAnswers()[0].node.children().size(), 100001u);
   }
   for (const std::string op : {"or", "xor"}) {
-    SubQueryResult r = manageOrSons(op, "all", ev, ev(2, el("B")), many);
+    SubQueryResult r = manageOrSons(op, searchModeOf("all"), ev, ev(2, el("B")), many);
     EXPECT_EQ(r.getAnswers().size(), 1u);
     EXPECT_EQ(r.getAnswers()[0].cost, 0);
   }
@@ -222,7 +222,7 @@ TEST(MemberFolds, AndWithAnEmptyLaterMember) {
   FakeMembers f;
   f.members = {{"A", {{0}, 1, "X"}}, {"B", {{}, 1, "Y"}}};
   auto ev = f.evaluator();
-  SubQueryResult r = manageANDSons("all", ev, ev(2, el("A")), {el("B")});
+  SubQueryResult r = manageANDSons(searchModeOf("all"), ev, ev(2, el("A")), {el("B")});
   EXPECT_TRUE(r.getAnswers().empty());
   EXPECT_EQ(r.getVariables(), (VarList{{"2", "X"}, {"3", "Y"}}));
   EXPECT_EQ(r.getLastId(), 3);
@@ -251,8 +251,8 @@ TEST(MemberFolds, ModeChoosesTheCombinators) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.op + " " + c.mode);
     SubQueryResult first = ev(2, el("A"));
-    SubQueryResult r = c.op == "and" ? manageANDSons(c.mode, ev, first, {el("B")})
-                                     : manageOrSons(c.op, c.mode, ev, first, {el("B")});
+    SubQueryResult r = c.op == "and" ? manageANDSons(searchModeOf(c.mode), ev, first, {el("B")})
+                                     : manageOrSons(c.op, searchModeOf(c.mode), ev, first, {el("B")});
     EXPECT_EQ(costsAndTrees(r.getAnswers()), c.expected);
   }
 }
@@ -263,10 +263,10 @@ TEST(MemberFolds, OrAndXorWithAnEmptyFirstMember) {
   auto ev = f.evaluator();
   for (const std::string op : {"or", "xor"}) {
     SCOPED_TRACE(op);
-    SubQueryResult best = manageOrSons(op, "best", ev, ev(2, el("A")), {el("B")});
+    SubQueryResult best = manageOrSons(op, searchModeOf("best"), ev, ev(2, el("A")), {el("B")});
     EXPECT_EQ(costsAndTrees(best.getAnswers()), (Strings{"3 B"}));
     EXPECT_EQ(best.getAnswers()[0].pre, 1);  // re-recorded as a combined answer
-    SubQueryResult all = manageOrSons(op, "all", ev, ev(2, el("A")), {el("B")});
+    SubQueryResult all = manageOrSons(op, searchModeOf("all"), ev, ev(2, el("A")), {el("B")});
     EXPECT_EQ(costsAndTrees(all.getAnswers()), (Strings{"3 B", "3 B"}));
   }
 }
@@ -275,7 +275,7 @@ TEST(MemberFolds, BadOperatorWithMembersIsFatal) {
   FakeMembers f;
   f.members = {{"A", {{0}, 1, ""}}, {"B", {{0}, 1, ""}}};
   auto ev = f.evaluator();
-  EXPECT_NE(fatalReport([&] { manageOrSons("and", "all", ev, ev(2, el("A")), {el("B")}); })
+  EXPECT_NE(fatalReport([&] { manageOrSons("and", searchModeOf("all"), ev, ev(2, el("A")), {el("B")}); })
                 .find("Non-exhaustive patterns"),
             std::string::npos);
 }
@@ -337,6 +337,22 @@ TEST(AdjustRoot, MarksOnlyCombinationRoots) {
 
 // ---------------- result tree ----------------
 
+TEST(SearchSettings, TextsOfTheRuleTreeReadOnce) {
+  EXPECT_EQ(searchModeOf("best"), SearchMode::Best);
+  EXPECT_EQ(searchModeOf("all"), SearchMode::All);
+  EXPECT_EQ(searchModeOf("bestEx"), SearchMode::BestEx);
+  EXPECT_EQ(searchModeOf("allEx"), SearchMode::AllEx);
+  EXPECT_EQ(searchModeOf("neg"), SearchMode::Neg);
+  EXPECT_EQ(filterTypeOf("P"), FilterType::Positive);
+  EXPECT_EQ(filterTypeOf("N"), FilterType::Negative);
+  for (const char* bad : {"", "Best", "some"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_NE(fatalReport([&] { searchModeOf(bad); }), "<no error>");
+    EXPECT_NE(fatalReport([&] { searchTypeOf(bad); }), "<no error>");
+    EXPECT_NE(fatalReport([&] { filterTypeOf(bad); }), "<no error>");
+  }
+}
+
 TEST(BuildQueryResult, Forms) {
   const AnswerList costs07 = {answer(0, el("a")), answer(7, el("b"))};
   const AnswerList costs35 = {answer(3, el("a")), answer(5, el("b"))};
@@ -368,15 +384,15 @@ TEST(BuildQueryResult, Forms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(dump(buildQueryResult(c.records, c.mode, c.flag, c.level, c.threshold)), c.expected);
+    EXPECT_EQ(dump(buildQueryResult(c.records, searchModeOf(c.mode), c.flag, c.level, c.threshold)), c.expected);
   }
 }
 
 TEST(BuildQueryResult, BadCodesAndFlags) {
   const AnswerList one = {answer(0, el("a"))};
-  EXPECT_NE(fatalReport([&] { buildQueryResult(one, "best", 1, 3, -1); }), "<no error>");
-  EXPECT_NE(fatalReport([&] { buildQueryResult(one, "best", 3, 1, -1); }), "<no error>");
-  EXPECT_NE(fatalReport([&] { buildQueryResult({one[0], one[0]}, "neg", 0, 1, -1); }),
+  EXPECT_NE(fatalReport([&] { buildQueryResult(one, searchModeOf("best"), 1, 3, -1); }), "<no error>");
+  EXPECT_NE(fatalReport([&] { buildQueryResult(one, searchModeOf("best"), 3, 1, -1); }), "<no error>");
+  EXPECT_NE(fatalReport([&] { buildQueryResult({one[0], one[0]}, searchModeOf("neg"), 0, 1, -1); }),
             "<no error>");
   EXPECT_EQ(dump(countEmbedding({}, 0)), "Empty Result");
   EXPECT_EQ(dump(buildUniqueTree({}, 1)), "Empty Result");
@@ -530,10 +546,11 @@ std::string rootLabel(const NodePos& r) {
 TEST(SubQueries, NumberingByModeAndIdsAcrossMembers) {
   const index::ParsedText d = index::parseText(readPeople());
   auto simple = [&](const std::string& mode, int firstId, const Tree& p) {
-    return evalSimpleQuery(mode, "E", d.elementIndex, d.textIndex, d.mapping, d.dataTree, firstId, p);
+    return evalSimpleQuery(searchModeOf(mode), SearchType::Exact, d.elementIndex, d.textIndex, d.mapping, d.dataTree,
+                           firstId, p);
   };
   auto dispatch = [&](const std::string& mode, const Tree& p) {
-    return manageExtQuery(mode, "E", d.elementIndex, d.textIndex, d.mapping, 2, p);
+    return manageExtQuery(searchModeOf(mode), SearchType::Exact, d.elementIndex, d.textIndex, d.mapping, 2, p);
   };
 
   // The root's id goes to the evaluator: answer roots carry it.

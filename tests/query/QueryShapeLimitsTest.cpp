@@ -39,7 +39,7 @@ std::string shown(const AnswerList& out) {
 AnswerList runExtended(const xml::Tree& pattern, const index::ParsedText& doc, const std::string& mode) {
   const ExtendedQuery q = extendQuery(pattern, 2);
   return evaluateQuery(q.tree, q.mapping, q.sumDelCost, {}, "2", doc.elementIndex, doc.textIndex, doc.mapping,
-                       index::delcost, q.searchTypes, mode, "E");
+                       index::delcost, q.searchTypes, searchModeOf(mode), searchTypeOf("E"));
 }
 
 xml::Tree group(const char* op, const char* member, int width) {
@@ -77,7 +77,7 @@ TEST(WideGroups, AndMembersKeepTheirAnswersAndOrder) {
   members.push_back(xml::elTree("name[x]"));
   const ExtendedQuery q = extendQuery(xml::elTree("person", {xml::elTree("and", members)}), 2);
   EXPECT_NO_THROW(evaluateQuery(q.tree, q.mapping, {}, {}, "2", doc.elementIndex, doc.textIndex, doc.mapping,
-                                infinito, {}, "best", "E"));
+                                infinito, {}, searchModeOf("best"), searchTypeOf("E")));
 }
 
 // ---- Chains in the best and all modes ----------------------------------------
@@ -96,18 +96,19 @@ TEST(PatternLookups, TheFirstPairOfAnIdCountsWhateverItsSpelling) {
   const xml::Tree numbered = xml::elTree("2", {xml::elTree("3")});
   // Ids as numbering writes them, and ids that are not numbers at all.
   EXPECT_EQ(shown(evaluateQuery(numbered, {{"2", "person"}, {"3", "age"}, {"3", "name"}}, {{"3", 7}, {"3", 1}},
-                                {}, "2", doc.elementIndex, doc.textIndex, doc.mapping, index::delcost, {}, "best",
-                                "E")),
+                                {}, "2", doc.elementIndex, doc.textIndex, doc.mapping, index::delcost, {},
+                                searchModeOf("best"), searchTypeOf("E"))),
             "3:7:person^2^3(age^3^10) 12:7:person^2^12(age^3^17)");
   const xml::Tree named = xml::elTree("r", {xml::elTree("c")});
   EXPECT_EQ(shown(evaluateQuery(named, {{"r", "person"}, {"c", "city"}, {"c", "age"}}, {{"c", 1}}, {}, "r",
-                                doc.elementIndex, doc.textIndex, doc.mapping, index::delcost, {}, "best", "E")),
+                                doc.elementIndex, doc.textIndex, doc.mapping, index::delcost, {}, searchModeOf("best"),
+                                searchTypeOf("E"))),
             "3:1:person^r^3(city^c^8) 12:6:person^r^12");
   // An id spelled another way is another id.
   const xml::Tree zero = xml::elTree("2", {xml::elTree("03")});
   try {
     evaluateQuery(zero, {{"2", "person"}, {"3", "age"}}, {}, {}, "2", doc.elementIndex, doc.textIndex, doc.mapping,
-                  index::delcost, {}, "best", "E");
+                  index::delcost, {}, searchModeOf("best"), searchTypeOf("E"));
     ADD_FAILURE() << "no error";
   } catch (const FatalError& e) {
     EXPECT_TRUE(e.isUnhandledCase());
@@ -150,7 +151,7 @@ TEST(DeepChains, AnswersPastTheCostLimitAreLeftOutAndThatIsKnown) {
   // deletion record to fall back on.
   const VisitedQuery v = visitQuery(pattern, 2);
   EXPECT_EQ(evaluateQuery(v.tree, v.mapping, {}, {}, "2", doc.elementIndex, doc.textIndex, doc.mapping, infinito,
-                          {}, "all", "E")
+                          {}, searchModeOf("all"), searchTypeOf("E"))
                 .size(),
             499u);
   EXPECT_TRUE(costLimitReached());
