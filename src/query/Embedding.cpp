@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <tuple>
 
 #include "index/ClassTable.hpp"
 #include "platform/FatalError.hpp"
@@ -123,20 +124,6 @@ class PrefixStream : public Stream {
   StreamPtr tail_;
 };
 
-class MapStream : public Stream {
- public:
-  MapStream(StreamPtr inner, std::function<void(NodePos&)> f) : inner_(std::move(inner)), f_(std::move(f)) {}
-  bool next(NodePos& out) override {
-    if (!inner_->next(out)) return false;
-    f_(out);
-    return true;
-  }
-
- private:
-  StreamPtr inner_;
-  std::function<void(NodePos&)> f_;
-};
-
 using LabelOf = std::function<std::string_view(int)>;
 
 // Set by a join that left a parent candidate out because the cost of what
@@ -209,10 +196,39 @@ class WindowMin {
   mutable std::vector<std::vector<int>> rows_;
 };
 
+// The records of a leaf's shared candidate list, each raised by a fixed
+// cost and its renaming cost. Their trees keep the bare document node: the
+// join relabels only the ones it keeps (see JoinStream's childId).
+class LeafStream : public Stream {
+ public:
+  LeafStream(std::shared_ptr<const AnswerList> list, int cost) : list_(std::move(list)), cost_(cost) {}
+  bool next(NodePos& out) override {
+    if (pos_ >= list_->size()) return false;
+    out = (*list_)[pos_++];
+    out.cost += cost_;
+    out.cost += out.renCost;
+    return true;
+  }
+
+ private:
+  std::shared_ptr<const AnswerList> list_;
+  int cost_;
+  std::size_t pos_ = 0;
+};
+
+// How a join reads its child's records.
+struct ChildReading {
+  // Each record's renaming cost is added to its cost as it is read.
+  bool addRenCost = false;
+  // Not empty: the records are bare document nodes, and a kept one is
+  // relabelled childId^pre (as addPre would have relabelled every one).
+  std::string childId;
+};
+
 class JoinStream : public Stream {
  public:
   JoinStream(std::shared_ptr<const AnswerList> candidates, StreamPtr child, std::string parentId,
-             int insCost, int delCost, LabelOf labelOf, int branch, bool modeAll)
+             int insCost, int delCost, LabelOf labelOf, int branch, bool modeAll, ChildReading reading = {})
       : cands_(std::move(candidates)),
         child_(std::move(child)),
         parentId_(std::move(parentId)),
@@ -220,7 +236,8 @@ class JoinStream : public Stream {
         delCost_(delCost),
         labelOf_(std::move(labelOf)),
         branch_(branch),
-        modeAll_(modeAll) {}
+        modeAll_(modeAll),
+        reading_(std::move(reading)) {}
 
   bool next(NodePos& out) override {
     while (outPos_ >= out_.size()) {
@@ -244,6 +261,7 @@ class JoinStream : public Stream {
         child_.reset();
         break;
       }
+      if (reading_.addRenCost) r.cost += r.renCost;
       mins_.push(r.cost + r.level);
       buf_.push_back(std::move(r));
     }
@@ -287,7 +305,12 @@ class JoinStream : public Stream {
     }
     std::vector<xml::Tree>& trees = trees_;
     trees.clear();
-    for (std::size_t i : kept) trees.push_back(buf_[i].node);
+    if (reading_.childId.empty()) {
+      for (std::size_t i : kept) trees.push_back(buf_[i].node);
+    } else {
+      for (std::size_t i : kept)
+        trees.push_back(setLabel(buf_[i].node, reading_.childId + "^" + std::to_string(buf_[i].pre)));
+    }
     // Later candidates lie after p, so nothing up to p is looked at again.
     base_ = from;
     if (base_ > 4096 && base_ * 2 > buf_.size()) {
@@ -325,6 +348,7 @@ class JoinStream : public Stream {
   LabelOf labelOf_;
   int branch_;
   bool modeAll_;
+  ChildReading reading_;
   std::size_t ci_ = 0;
   AnswerList buf_;
   WindowMin mins_;  // cost + level of every record in buf_
@@ -720,6 +744,8 @@ struct Context {
   // The candidates of an inner pattern node by (label, search type): many
   // nodes of an extended pattern share them.
   mutable std::map<std::pair<std::string, std::string>, std::shared_ptr<const AnswerList>> presences;
+  // The same for leaves, elements and texts apart.
+  mutable std::map<std::tuple<bool, std::string, std::string>, std::shared_ptr<const AnswerList>> leaves;
 
   Context(const QueryMapping& qm, const SumDelCost& sdc, const index::IndexEL& el, const index::IndexTX& tx,
           const index::Mapping& dm, int delCost_, std::string mode_, std::string type_, SearchTypes marks_)
@@ -739,6 +765,14 @@ struct Context {
     if (const auto it = presences.find(key); it != presences.end()) return it->second;
     auto found = std::make_shared<const AnswerList>(getPresences(*elementIndex, name, t));
     presences.emplace(std::move(key), found);
+    return found;
+  }
+  std::shared_ptr<const AnswerList> leafPresences(bool isText, const std::string& name, const std::string& t) const {
+    auto key = std::make_tuple(isText, name, t);
+    if (const auto it = leaves.find(key); it != leaves.end()) return it->second;
+    auto found = std::make_shared<const AnswerList>(
+        getPresences(isText ? *textIndex : *elementIndex, name, t));
+    leaves.emplace(std::move(key), found);
     return found;
   }
   // searchType over the marks from `from` on: (type, where the marks still
@@ -786,14 +820,10 @@ StreamPtr evaluateNow(const Context& cx, const xml::Tree& node, const std::share
     const int s = cx.sdc(id);
     auto [name, n] = getInfofromLabel(cx.patternLabel(id));
     const std::string t = cx.searchTypeAt(id, marksFrom).first;
-    AnswerList cands = getPresences(isText ? *cx.textIndex : *cx.elementIndex, name, t);
-    for (NodePos& r : cands) {
-      r.cost += s;
-      r.cost += r.renCost;
-      r = addPre(id, r);
-    }
-    return std::make_unique<JoinStream>(parents, std::make_unique<VectorStream>(std::move(cands)), parentId,
-                                        inscost, cx.delCost + s, cx.labelOf(), n, allMode);
+    auto cands = cx.leafPresences(isText, name, t);
+    return std::make_unique<JoinStream>(parents, std::make_unique<LeafStream>(std::move(cands), s), parentId,
+                                        inscost, cx.delCost + s, cx.labelOf(), n, allMode,
+                                        ChildReading{false, id});
   }
 
   const std::string& label = cx.patternLabel(id);
@@ -813,10 +843,9 @@ StreamPtr evaluateNow(const Context& cx, const xml::Tree& node, const std::share
   auto [name, n] = getInfofromLabel(label);
   auto [t, rest] = cx.searchTypeAt(id, marksFrom);
   auto own = cx.elementPresences(name, t);
-  StreamPtr child = std::make_unique<MapStream>(evaluate(cx, node.children()[0], own, id, rest, depth + 1),
-                                                [](NodePos& r) { r.cost += r.renCost; });
+  StreamPtr child = evaluate(cx, node.children()[0], own, id, rest, depth + 1);
   return std::make_unique<JoinStream>(parents, std::move(child), parentId, inscost, infinito, cx.labelOf(), n,
-                                      allMode);
+                                      allMode, ChildReading{true, {}});
 }
 
 // A pattern node's answers, worked out when the first one is asked for.

@@ -56,6 +56,21 @@ bool isBooleanName(const std::string& name) {
 Tree idElement(int id, std::vector<Tree> children = {}) {
   return Tree(ELNode{std::to_string(id), {}}, std::move(children));
 }
+Tree idElement(std::string id, std::vector<Tree> children) { return Tree(ELNode{std::move(id), {}}, std::move(children)); }
+// An element over one child or two, moved in (a braced list would copy).
+Tree idElement(std::string id, Tree child) {
+  std::vector<Tree> children;
+  children.reserve(1);
+  children.push_back(std::move(child));
+  return idElement(std::move(id), std::move(children));
+}
+Tree idElement(std::string id, Tree first, Tree second) {
+  std::vector<Tree> children;
+  children.reserve(2);
+  children.push_back(std::move(first));
+  children.push_back(std::move(second));
+  return idElement(std::move(id), std::move(children));
+}
 Tree idText(int id) { return Tree(TXNode{std::to_string(id)}); }
 
 void appendAll(VarList& into, const VarList& from) { into.insert(into.end(), from.begin(), from.end()); }
@@ -165,8 +180,8 @@ struct Extended {
   int lastId = 0;
 };
 
-void emitSDC(Emitted& e, int id, int cost) {
-  if (cost != 0) e.sdc.emplace_back(std::to_string(id), cost);
+void emitSDC(Emitted& e, const std::string& id, int cost) {
+  if (cost != 0) e.sdc.emplace_back(id, cost);
 }
 
 Extended extendAux(const Tree& t, Emitted& e, int n, int c, int depth);
@@ -176,8 +191,9 @@ Extended verifyDepth(const Tree& y, Emitted& e, int n, int depth) {
   checkDepth(depth);
   if (std::holds_alternative<ELNode>(y.label())) return extendAux(y, e, n, 0, depth);
   if (const auto* tx = std::get_if<TXNode>(&y.label()); tx && y.children().empty()) {
-    e.mapping.emplace_back(std::to_string(n), tx->text);
-    return Extended{idText(n), {}, {}, n};
+    std::string id = std::to_string(n);
+    e.mapping.emplace_back(id, tx->text);
+    return Extended{Tree(TXNode{std::move(id)}), {}, {}, n};
   }
   throw FatalError::unhandled("./ExtendQuery:(92,43)-(94,159)|case");
 }
@@ -188,8 +204,8 @@ Extended extendAux(const Tree& t, Emitted& e, int n, int c, int depth) {
   if (const auto* tx = std::get_if<TXNode>(&t.label())) {
     if (!t.children().empty()) throw FatalError::unhandled("./ExtendQuery:(45,46)-(67,186)|case");
     e.mapping.emplace_back(id, tx->text);
-    emitSDC(e, n, c);
-    return Extended{idText(n), {}, {}, n};
+    emitSDC(e, id, c);
+    return Extended{Tree(TXNode{id}), {}, {}, n};
   }
   const auto* el = std::get_if<ELNode>(&t.label());
   if (!el) throw FatalError::unhandled("./ExtendQuery:(45,46)-(67,186)|case");
@@ -207,17 +223,17 @@ Extended extendAux(const Tree& t, Emitted& e, int n, int c, int depth) {
       next = s.lastId + 1;
     }
     e.mapping.emplace_back(id, el->name);
-    emitSDC(e, n, c);
-    r.tree = idElement(n, std::move(sons));
+    emitSDC(e, id, c);
+    r.tree = idElement(id, std::move(sons));
     r.lastId = next - 1;
     return r;
   }
 
   if (t.children().empty()) {
     e.mapping.emplace_back(id, el->name);
-    emitSDC(e, n, c);
+    emitSDC(e, id, c);
     auto [vars, types] = getVarandType(id, el->attributes, {}, {}, 0);
-    return Extended{idElement(n), std::move(vars), std::move(types), n};
+    return Extended{Tree(ELNode{id, {}}), std::move(vars), std::move(types), n};
   }
 
   // The rewrite: or-node n over the kept copy n + 1 and the deletion
@@ -228,7 +244,7 @@ Extended extendAux(const Tree& t, Emitted& e, int n, int c, int depth) {
   const std::string keptId = std::to_string(n + 1);
   e.mapping.emplace_back(keptId, el->name);
   e.mapping.emplace_back(id, "or");
-  emitSDC(e, n, c);
+  emitSDC(e, id, c);
 
   VarList vars = std::move(kept.variables);
   appendAll(vars, markDuplicate(std::move(deleted.variables)));
@@ -236,7 +252,7 @@ Extended extendAux(const Tree& t, Emitted& e, int n, int c, int depth) {
   appendAll(types, deleted.searchTypes);
   auto [v, ty] = getVarandType(keptId, el->attributes, std::move(vars), std::move(types), 0);
 
-  Tree orNode = idElement(n, {idElement(n + 1, {std::move(kept.tree)}), std::move(deleted.tree)});
+  Tree orNode = idElement(id, idElement(keptId, std::move(kept.tree)), std::move(deleted.tree));
   return Extended{std::move(orNode), std::move(v), std::move(ty), deleted.lastId};
 }
 
