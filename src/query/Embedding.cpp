@@ -804,26 +804,58 @@ const std::string* nodeId(const xml::Tree& node) {
 
 bool isBoolean(const std::string& label) { return label == "and" || label == "or" || label == "xor"; }
 
-StreamPtr evaluate(const Context& cx, const xml::Tree& node, std::shared_ptr<const AnswerList> parents,
-                   const std::string& parentId, std::size_t marksFrom, int depth);
+// The walk reads a numbered pattern through a view: a tree whose labels are
+// the ids, or the flat arrays of an extension.
+struct TreeView {
+  using Node = xml::Tree;
+  // The node's id; false for a node that is neither an element nor a text.
+  bool id(const Node& n, std::string& out) const {
+    const std::string* p = nodeId(n);
+    if (!p) return false;
+    out = *p;
+    return true;
+  }
+  bool isText(const Node& n) const { return std::holds_alternative<xml::TXNode>(n.label()); }
+  std::size_t count(const Node& n) const { return n.children().size(); }
+  const Node& child(const Node& n, std::size_t i) const { return n.children()[i]; }
+};
 
-StreamPtr evaluateNow(const Context& cx, const xml::Tree& node, const std::shared_ptr<const AnswerList>& parents,
-                      const std::string& parentId, std::size_t marksFrom, int depth) {
-  const std::string* idp = nodeId(node);
-  if (!idp) unhandled("function evaluate");
-  const std::string& id = *idp;
-  const bool isText = std::holds_alternative<xml::TXNode>(node.label());
-  if (isText && !node.children().empty()) unhandled("function evaluate");
+struct FlatView {
+  using Node = std::uint32_t;
+  const FlatPattern* p;
+  bool id(Node n, std::string& out) const {
+    out = std::to_string(p->nodes[n].number);
+    return true;
+  }
+  bool isText(Node n) const { return p->nodes[n].text; }
+  std::size_t count(Node n) const { return p->nodes[n].kidCount; }
+  Node child(Node n, std::size_t i) const { return p->kids[p->nodes[n].firstKid + i]; }
+};
+
+template <class V>
+StreamPtr evaluate(const Context& cx, const V& v, const typename V::Node& node,
+                   std::shared_ptr<const AnswerList> parents, const std::string& parentId, std::size_t marksFrom,
+                   int depth);
+
+template <class V>
+StreamPtr evaluateNow(const Context& cx, const V& v, const typename V::Node& node,
+                      const std::shared_ptr<const AnswerList>& parents, const std::string& parentId,
+                      std::size_t marksFrom, int depth) {
+  std::string id;
+  if (!v.id(node, id)) unhandled("function evaluate");
+  const bool isText = v.isText(node);
+  const std::size_t count = v.count(node);
+  if (isText && count != 0) unhandled("function evaluate");
   const bool allMode = cx.mode == "all";
 
-  if (node.children().empty()) {
+  if (count == 0) {
     const int s = cx.sdc(id);
     auto [name, n] = getInfofromLabel(cx.patternLabel(id));
     const std::string t = cx.searchTypeAt(id, marksFrom).first;
     auto cands = cx.leafPresences(isText, name, t);
     return std::make_unique<JoinStream>(parents, std::make_unique<LeafStream>(std::move(cands), s), parentId,
                                         inscost, cx.delCost + s, cx.labelOf(), n, allMode,
-                                        ChildReading{false, id});
+                                        ChildReading{false, std::move(id)});
   }
 
   const std::string& label = cx.patternLabel(id);
@@ -832,10 +864,10 @@ StreamPtr evaluateNow(const Context& cx, const xml::Tree& node, const std::share
     const auto op = label == "and" ? FoldStream::Op::And
                     : label == "or" ? FoldStream::Op::Or
                                     : FoldStream::Op::Xor;
-    const auto& sons = node.children();
     std::vector<StreamPtr> streams;
-    streams.reserve(sons.size());
-    for (const xml::Tree& son : sons) streams.push_back(evaluate(cx, son, parents, parentId, marksFrom, depth + 1));
+    streams.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+      streams.push_back(evaluate(cx, v, v.child(node, i), parents, parentId, marksFrom, depth + 1));
     if (streams.size() == 1) return std::move(streams.front());
     return std::make_unique<FoldStream>(op, cx.mode, std::move(streams), s);
   }
@@ -843,17 +875,19 @@ StreamPtr evaluateNow(const Context& cx, const xml::Tree& node, const std::share
   auto [name, n] = getInfofromLabel(label);
   auto [t, rest] = cx.searchTypeAt(id, marksFrom);
   auto own = cx.elementPresences(name, t);
-  StreamPtr child = evaluate(cx, node.children()[0], own, id, rest, depth + 1);
+  StreamPtr child = evaluate(cx, v, v.child(node, 0), own, id, rest, depth + 1);
   return std::make_unique<JoinStream>(parents, std::move(child), parentId, inscost, infinito, cx.labelOf(), n,
                                       allMode, ChildReading{true, {}});
 }
 
 // A pattern node's answers, worked out when the first one is asked for.
+template <class V>
 class NodeStream : public Stream {
  public:
-  NodeStream(const Context& cx, xml::Tree node, std::shared_ptr<const AnswerList> parents, std::string parentId,
-             std::size_t marksFrom, int depth)
+  NodeStream(const Context& cx, const V& v, typename V::Node node, std::shared_ptr<const AnswerList> parents,
+             std::string parentId, std::size_t marksFrom, int depth)
       : cx_(&cx),
+        v_(&v),
         node_(std::move(node)),
         parents_(std::move(parents)),
         parentId_(std::move(parentId)),
@@ -861,7 +895,7 @@ class NodeStream : public Stream {
         depth_(depth) {}
   bool next(NodePos& out) override {
     if (!inner_) {
-      inner_ = evaluateNow(*cx_, node_, parents_, parentId_, marksFrom_, depth_);
+      inner_ = evaluateNow(*cx_, *v_, node_, parents_, parentId_, marksFrom_, depth_);
       parents_.reset();
     }
     return inner_->next(out);
@@ -869,7 +903,8 @@ class NodeStream : public Stream {
 
  private:
   const Context* cx_;
-  xml::Tree node_;
+  const V* v_;
+  typename V::Node node_;
   std::shared_ptr<const AnswerList> parents_;
   std::string parentId_;
   std::size_t marksFrom_;
@@ -877,11 +912,47 @@ class NodeStream : public Stream {
   StreamPtr inner_;
 };
 
-StreamPtr evaluate(const Context& cx, const xml::Tree& node, std::shared_ptr<const AnswerList> parents,
-                   const std::string& parentId, std::size_t marksFrom, int depth) {
+template <class V>
+StreamPtr evaluate(const Context& cx, const V& v, const typename V::Node& node,
+                   std::shared_ptr<const AnswerList> parents, const std::string& parentId, std::size_t marksFrom,
+                   int depth) {
   if (parents->empty()) return std::make_unique<EmptyStream>();
   if (depth > kMaxPatternDepth) throw FatalError("Attention: the query pattern is nested too deeply");
-  return std::make_unique<NodeStream>(cx, node, std::move(parents), parentId, marksFrom, depth);
+  return std::make_unique<NodeStream<V>>(cx, v, node, std::move(parents), parentId, marksFrom, depth);
+}
+
+template <class V>
+AnswerList evaluateRoot(const V& v, const typename V::Node& query, const QueryMapping& queryMapping,
+                        const SumDelCost& sumDelCost, const AnswerList& parentCandidates, const std::string& rootId,
+                        const index::IndexEL& elementIndex, const index::IndexTX& textIndex,
+                        const index::Mapping& documentMapping, int delCost, const SearchTypes& marks,
+                        const std::string& mode, const std::string& type) {
+  if (!parentCandidates.empty()) unhandled("function evaluateQuery");
+  std::string id;
+  if (!v.id(query, id)) unhandled("function evaluateQuery");
+  const bool isText = v.isText(query);
+  const std::size_t count = v.count(query);
+  if (isText && count != 0) unhandled("function evaluateQuery");
+
+  Context cx(queryMapping, sumDelCost, elementIndex, textIndex, documentMapping, delCost, mode, type, {});
+  auto [name, n] = getInfofromLabel(cx.patternLabel(id));
+  if (n != 0) throw FatalError(kRootBranch);
+  auto [t, rest] = searchType(rootId, type, marks);
+  cx.marks = MarkList(std::move(rest));
+  AnswerList cands = getPresences(isText ? textIndex : elementIndex, name, t);
+
+  if (count == 0) {
+    for (NodePos& r : cands) {
+      r.cost += r.renCost;
+      r = addPre(rootId, r);
+    }
+    return cands;
+  }
+  auto parents = std::make_shared<const AnswerList>(std::move(cands));
+  StreamPtr s = evaluate(cx, v, v.child(query, 0), parents, rootId, 0, 1);
+  AnswerList out = drain(*s);
+  for (NodePos& r : out) r.cost += r.renCost;
+  return out;
 }
 
 }  // namespace
@@ -1155,31 +1226,19 @@ AnswerList evaluateQuery(const xml::Tree& query, const QueryMapping& queryMappin
                          const index::IndexEL& elementIndex, const index::IndexTX& textIndex,
                          const index::Mapping& documentMapping, int delCost, const SearchTypes& marks,
                          const std::string& mode, const std::string& type) {
-  if (!parentCandidates.empty()) unhandled("function evaluateQuery");
-  const std::string* idp = nodeId(query);
-  if (!idp) unhandled("function evaluateQuery");
-  const bool isText = std::holds_alternative<xml::TXNode>(query.label());
-  if (isText && !query.children().empty()) unhandled("function evaluateQuery");
+  const TreeView v;
+  return evaluateRoot(v, query, queryMapping, sumDelCost, parentCandidates, rootId, elementIndex, textIndex,
+                      documentMapping, delCost, marks, mode, type);
+}
 
-  Context cx(queryMapping, sumDelCost, elementIndex, textIndex, documentMapping, delCost, mode, type, {});
-  auto [name, n] = getInfofromLabel(cx.patternLabel(*idp));
-  if (n != 0) throw FatalError(kRootBranch);
-  auto [t, rest] = searchType(rootId, type, marks);
-  cx.marks = MarkList(std::move(rest));
-  AnswerList cands = getPresences(isText ? textIndex : elementIndex, name, t);
-
-  if (query.children().empty()) {
-    for (NodePos& r : cands) {
-      r.cost += r.renCost;
-      r = addPre(rootId, r);
-    }
-    return cands;
-  }
-  auto parents = std::make_shared<const AnswerList>(std::move(cands));
-  StreamPtr s = evaluate(cx, query.children()[0], parents, rootId, 0, 1);
-  AnswerList out = drain(*s);
-  for (NodePos& r : out) r.cost += r.renCost;
-  return out;
+AnswerList evaluateQuery(const FlatPattern& query, const QueryMapping& queryMapping, const SumDelCost& sumDelCost,
+                         const AnswerList& parentCandidates, const std::string& rootId,
+                         const index::IndexEL& elementIndex, const index::IndexTX& textIndex,
+                         const index::Mapping& documentMapping, int delCost, const SearchTypes& marks,
+                         const std::string& mode, const std::string& type) {
+  const FlatView v{&query};
+  return evaluateRoot(v, query.root, queryMapping, sumDelCost, parentCandidates, rootId, elementIndex, textIndex,
+                      documentMapping, delCost, marks, mode, type);
 }
 
 bool costLimitReached() { return costLimitHit.load(std::memory_order_relaxed); }

@@ -168,6 +168,14 @@ AnswerList evaluateQuery(const xml::Tree& query, const QueryMapping& queryMappin
                          int delCost, const SearchTypes& marks, const std::string& mode,
                          const std::string& type);
 
+// The same over an extension's flat pattern.
+AnswerList evaluateQuery(const FlatPattern& query, const QueryMapping& queryMapping,
+                         const SumDelCost& sumDelCost, const AnswerList& parentCandidates,
+                         const std::string& rootId, const index::IndexEL& elementIndex,
+                         const index::IndexTX& textIndex, const index::Mapping& documentMapping,
+                         int delCost, const SearchTypes& marks, const std::string& mode,
+                         const std::string& type);
+
 // Whether a join, since the last clear, left a parent candidate out because
 // the cost of what lay below it reached infinito: the answers of documents
 // nested deeper than about 500 levels. Set by any run in the process; the

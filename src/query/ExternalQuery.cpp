@@ -19,6 +19,7 @@
 #include <deque>
 #include <limits>
 #include <utility>
+#include <variant>
 
 #include "platform/FatalError.hpp"
 #include "query/Embedding.hpp"
@@ -48,6 +49,9 @@ ExtendedQuery plainNumbering(const Tree& pattern, int firstId) {
   return ExtendedQuery{std::move(v.tree), std::move(v.mapping), {},
                        std::move(v.variables), std::move(v.searchTypes), v.lastId};
 }
+
+const Tree& patternOf(const ExtendedQuery& q) { return q.tree; }
+const FlatPattern& patternOf(const FlatExtendedQuery& q) { return q.pattern; }
 
 using Combinator = AnswerList (*)(const AnswerList&, const AnswerList&);
 
@@ -299,20 +303,31 @@ SubQueryResult evalSimpleQuery(const std::string& searchMode, const std::string&
     evalType = searchType;
   }
 
-  auto numbering = std::make_shared<const Lazy<ExtendedQuery>>([extended, pattern, firstId] {
-    return extended ? extendQuery(pattern, firstId) : plainNumbering(pattern, firstId);
+  // The extended numbering keeps its pattern as flat arrays: the evaluator
+  // reads nothing else, and a tree of millions of nodes costs seconds.
+  using Numbering = std::variant<ExtendedQuery, FlatExtendedQuery>;
+  auto numbering = std::make_shared<const Lazy<Numbering>>([extended, pattern, firstId]() -> Numbering {
+    if (extended) return extendQueryFlat(pattern, firstId);
+    return plainNumbering(pattern, firstId);
   });
 
   SubQueryResult r;
   r.answers = lazy<AnswerList>([=] {
-    const ExtendedQuery& q = numbering->get();
     const SearchTypes noMarks;
-    return evaluateQuery(q.tree, q.mapping, q.sumDelCost, AnswerList{}, std::to_string(firstId),
-                         elementIndex, textIndex, mapping, leafDelCost,
-                         extended ? q.searchTypes : noMarks, evalMode, evalType);
+    return std::visit(
+        [&](const auto& q) {
+          return evaluateQuery(patternOf(q), q.mapping, q.sumDelCost, AnswerList{}, std::to_string(firstId),
+                               elementIndex, textIndex, mapping, leafDelCost,
+                               extended ? q.searchTypes : noMarks, evalMode, evalType);
+        },
+        numbering->get());
   });
-  r.variables = lazy<VarList>([numbering] { return numbering->get().variables; });
-  r.lastId = lazy<int>([numbering] { return numbering->get().lastId; });
+  r.variables = lazy<VarList>([numbering] {
+    return std::visit([](const auto& q) { return q.variables; }, numbering->get());
+  });
+  r.lastId = lazy<int>([numbering] {
+    return std::visit([](const auto& q) { return q.lastId; }, numbering->get());
+  });
   return r;
 }
 

@@ -91,6 +91,35 @@ TEST(NestedChains, SeventeenNestedElementsInTheAllMode) {
   EXPECT_EQ(shown(runExtended(pattern, doc, "best")), "3:80:person^2^3 12:80:person^2^12");
 }
 
+TEST(NestedChains, LeavesOfOneLabelKeepTheirOwnIdsAndKinds) {
+  const index::ParsedText doc = index::parseText(kPeople);
+  // The extension repeats the name leaf under ids 5 and 6; the answer kept
+  // carries the id of the leaf that found it.
+  const xml::Tree chain = xml::elTree("person", {xml::elTree("person", {xml::elTree("name")})});
+  for (const char* mode : {"best", "all"})
+    EXPECT_EQ(shown(runExtended(chain, doc, mode)), "3:5:person^2^3(name^6^6) 12:5:person^2^12(name^6^15)")
+        << mode;
+  // A text leaf and an element leaf of one label find different things:
+  // no text reads "age", so the text is deleted.
+  const xml::Tree mixed = xml::elTree("person", {xml::elTree("and", {xml::elTree("age"), xml::txTree("age")})});
+  for (const char* mode : {"best", "all"})
+    EXPECT_EQ(shown(runExtended(mixed, doc, mode)), "3:5:person^2^3(age^4^10) 12:5:person^2^12(age^4^17)") << mode;
+  // Texts and elements of one "and", and a chain whose or-node holds both:
+  // every tie of the all mode keeps its own leaf answer.
+  const xml::Tree texts = xml::elTree(
+      "people", {xml::elTree("person", {xml::elTree("and", {xml::elTree("name", {xml::txTree("Anna Rossi")}),
+                                                            xml::txTree("Rome"), xml::elTree("city")})})});
+  for (const char* mode : {"best", "all"})
+    EXPECT_EQ(shown(runExtended(texts, doc, mode)),
+              "2:2:people^2^2(person^4^3(name^7^6('Anna Rossi^8^7'),'Rome^10^9',city^11^8))")
+        << mode;
+  const xml::Tree nested = xml::elTree(
+      "site", {xml::elTree("person", {xml::elTree("person", {xml::elTree("or", {xml::elTree("name"), xml::txTree("Rome")})})})});
+  EXPECT_EQ(shown(runExtended(nested, doc, "best")), "1:7:site^2^1(person^14^3(name^16^6))");
+  EXPECT_EQ(shown(runExtended(nested, doc, "all")),
+            "1:7:site^2^1(person^14^3(name^16^6)) 1:7:site^2^1(person^14^12(name^16^15))");
+}
+
 TEST(PatternLookups, TheFirstPairOfAnIdCountsWhateverItsSpelling) {
   const index::ParsedText doc = index::parseText(kPeople);
   const xml::Tree numbered = xml::elTree("2", {xml::elTree("3")});
