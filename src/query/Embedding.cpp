@@ -695,6 +695,12 @@ class PatternTable {
     for (const auto& [id, cost] : sdc) costs_.try_emplace(id, cost);
   }
 
+  // The labels and costs of a flat pattern, already by number.
+  explicit PatternTable(const FlatPattern& flat)
+      : byNumber_(true), base_(flat.firstNumber), labelAt_(flat.labelAt), sdcAt_(flat.sdcAt) {
+    sdcAt_.resize(labelAt_.size(), 0);
+  }
+
   // The label of the first pair of the id; none fails as getMapName does.
   const std::string& label(std::string_view id) const {
     const std::string* found = nullptr;
@@ -747,8 +753,8 @@ struct Context {
   // The same for leaves, elements and texts apart.
   mutable std::map<std::tuple<bool, std::string, std::string>, std::shared_ptr<const AnswerList>> leaves;
 
-  Context(const QueryMapping& qm, const SumDelCost& sdc, const index::IndexEL& el, const index::IndexTX& tx,
-          const index::Mapping& dm, int delCost_, std::string mode_, std::string type_, SearchTypes marks_)
+  Context(PatternTable table, const index::IndexEL& el, const index::IndexTX& tx, const index::Mapping& dm,
+          int delCost_, std::string mode_, std::string type_, SearchTypes marks_)
       : elementIndex(&el),
         textIndex(&tx),
         documentMapping(&dm),
@@ -756,7 +762,7 @@ struct Context {
         mode(std::move(mode_)),
         type(std::move(type_)),
         marks(std::move(marks_)),
-        pattern(qm, sdc) {}
+        pattern(std::move(table)) {}
 
   const std::string& patternLabel(const std::string& id) const { return pattern.label(id); }
   int sdc(const std::string& id) const { return pattern.sdc(id); }
@@ -922,8 +928,8 @@ StreamPtr evaluate(const Context& cx, const V& v, const typename V::Node& node,
 }
 
 template <class V>
-AnswerList evaluateRoot(const V& v, const typename V::Node& query, const QueryMapping& queryMapping,
-                        const SumDelCost& sumDelCost, const AnswerList& parentCandidates, const std::string& rootId,
+AnswerList evaluateRoot(const V& v, const typename V::Node& query, const std::function<PatternTable()>& table,
+                        const AnswerList& parentCandidates, const std::string& rootId,
                         const index::IndexEL& elementIndex, const index::IndexTX& textIndex,
                         const index::Mapping& documentMapping, int delCost, const SearchTypes& marks,
                         const std::string& mode, const std::string& type) {
@@ -934,7 +940,7 @@ AnswerList evaluateRoot(const V& v, const typename V::Node& query, const QueryMa
   const std::size_t count = v.count(query);
   if (isText && count != 0) unhandled("function evaluateQuery");
 
-  Context cx(queryMapping, sumDelCost, elementIndex, textIndex, documentMapping, delCost, mode, type, {});
+  Context cx(table(), elementIndex, textIndex, documentMapping, delCost, mode, type, {});
   auto [name, n] = getInfofromLabel(cx.patternLabel(id));
   if (n != 0) throw FatalError(kRootBranch);
   auto [t, rest] = searchType(rootId, type, marks);
@@ -1227,18 +1233,19 @@ AnswerList evaluateQuery(const xml::Tree& query, const QueryMapping& queryMappin
                          const index::Mapping& documentMapping, int delCost, const SearchTypes& marks,
                          const std::string& mode, const std::string& type) {
   const TreeView v;
-  return evaluateRoot(v, query, queryMapping, sumDelCost, parentCandidates, rootId, elementIndex, textIndex,
-                      documentMapping, delCost, marks, mode, type);
+  return evaluateRoot(
+      v, query, [&] { return PatternTable(queryMapping, sumDelCost); }, parentCandidates, rootId, elementIndex,
+      textIndex, documentMapping, delCost, marks, mode, type);
 }
 
-AnswerList evaluateQuery(const FlatPattern& query, const QueryMapping& queryMapping, const SumDelCost& sumDelCost,
-                         const AnswerList& parentCandidates, const std::string& rootId,
+AnswerList evaluateQuery(const FlatPattern& query, const AnswerList& parentCandidates, const std::string& rootId,
                          const index::IndexEL& elementIndex, const index::IndexTX& textIndex,
                          const index::Mapping& documentMapping, int delCost, const SearchTypes& marks,
                          const std::string& mode, const std::string& type) {
   const FlatView v{&query};
-  return evaluateRoot(v, query.root, queryMapping, sumDelCost, parentCandidates, rootId, elementIndex, textIndex,
-                      documentMapping, delCost, marks, mode, type);
+  return evaluateRoot(
+      v, query.root, [&] { return PatternTable(query); }, parentCandidates, rootId, elementIndex, textIndex,
+      documentMapping, delCost, marks, mode, type);
 }
 
 bool costLimitReached() { return costLimitHit.load(std::memory_order_relaxed); }

@@ -168,9 +168,9 @@ AnswerList evaluateQuery(const xml::Tree& query, const QueryMapping& queryMappin
                          int delCost, const SearchTypes& marks, const std::string& mode,
                          const std::string& type);
 
-// The same over an extension's flat pattern.
-AnswerList evaluateQuery(const FlatPattern& query, const QueryMapping& queryMapping,
-                         const SumDelCost& sumDelCost, const AnswerList& parentCandidates,
+// The same over an extension's flat pattern, which holds its own labels
+// and deletion costs.
+AnswerList evaluateQuery(const FlatPattern& query, const AnswerList& parentCandidates,
                          const std::string& rootId, const index::IndexEL& elementIndex,
                          const index::IndexTX& textIndex, const index::Mapping& documentMapping,
                          int delCost, const SearchTypes& marks, const std::string& mode,

@@ -175,7 +175,23 @@ struct Emitted {
 // Builds the extended pattern as a tree of shared nodes.
 struct TreeBuilder {
   using Node = Tree;
-  void reserve(std::size_t) {}
+  Emitted e;
+  void reserve(std::size_t nodes) {
+    e.mapping.reserve(nodes);
+    e.sdc.reserve(nodes / 2);
+  }
+  void name(int, const std::string& id, const std::string& label) { e.mapping.emplace_back(id, label); }
+  void cost(int, const std::string& id, int c) {
+    if (c != 0) e.sdc.emplace_back(id, c);
+  }
+  QueryMapping takeMapping() {
+    std::reverse(e.mapping.begin(), e.mapping.end());
+    return std::move(e.mapping);
+  }
+  SumDelCost takeSDC() {
+    std::reverse(e.sdc.begin(), e.sdc.end());
+    return std::move(e.sdc);
+  }
   Node text(int, const std::string& id) { return Tree(TXNode{id}); }
   Node leaf(int, const std::string& id) { return Tree(ELNode{id, {}}); }
   Node group(int, const std::string& id, std::vector<Node> sons) { return idElement(id, std::move(sons)); }
@@ -192,7 +208,27 @@ struct FlatBuilder {
   void reserve(std::size_t nodes) {
     out->nodes.reserve(nodes);
     out->kids.reserve(nodes);
+    out->labelAt.reserve(nodes);
+    out->sdcAt.reserve(nodes);
   }
+  // Labels point into the pattern, which the flat pattern keeps.
+  std::size_t slot(int n) {
+    const auto i = static_cast<std::size_t>(n - out->firstNumber);
+    if (i >= out->labelAt.size()) {
+      out->labelAt.resize(i + 1, nullptr);
+      out->sdcAt.resize(i + 1, 0);
+    }
+    return i;
+  }
+  void name(int n, const std::string&, const std::string& label) {
+    const std::string*& at = out->labelAt[slot(n)];
+    if (!at) at = &label;
+  }
+  void cost(int n, const std::string&, int c) {
+    if (c != 0) out->sdcAt[slot(n)] = c;
+  }
+  QueryMapping takeMapping() { return {}; }
+  SumDelCost takeSDC() { return {}; }
   Node add(int n, bool text, const Node* kids, std::size_t count) {
     out->nodes.push_back(FlatPattern::Node{n, text, static_cast<std::uint32_t>(out->kids.size()),
                                            static_cast<std::uint32_t>(count)});
@@ -218,34 +254,32 @@ struct Extended {
   int lastId = 0;
 };
 
-void emitSDC(Emitted& e, const std::string& id, int cost) {
-  if (cost != 0) e.sdc.emplace_back(id, cost);
-}
+const std::string kOrLabel = "or";
 
 template <class B>
-Extended<B> extendAux(B& b, const Tree& t, Emitted& e, int n, int c, int depth);
+Extended<B> extendAux(B& b, const Tree& t, int n, int c, int depth);
 
 // The first child of the root and the child of every kept copy.
 template <class B>
-Extended<B> verifyDepth(B& b, const Tree& y, Emitted& e, int n, int depth) {
+Extended<B> verifyDepth(B& b, const Tree& y, int n, int depth) {
   checkDepth(depth);
-  if (std::holds_alternative<ELNode>(y.label())) return extendAux(b, y, e, n, 0, depth);
+  if (std::holds_alternative<ELNode>(y.label())) return extendAux(b, y, n, 0, depth);
   if (const auto* tx = std::get_if<TXNode>(&y.label()); tx && y.children().empty()) {
     std::string id = std::to_string(n);
-    e.mapping.emplace_back(id, tx->text);
+    b.name(n, id, tx->text);
     return Extended<B>{b.text(n, id), {}, {}, n};
   }
   throw FatalError::unhandled("./ExtendQuery:(92,43)-(94,159)|case");
 }
 
 template <class B>
-Extended<B> extendAux(B& b, const Tree& t, Emitted& e, int n, int c, int depth) {
+Extended<B> extendAux(B& b, const Tree& t, int n, int c, int depth) {
   checkDepth(depth);
   const std::string id = std::to_string(n);
   if (const auto* tx = std::get_if<TXNode>(&t.label())) {
     if (!t.children().empty()) throw FatalError::unhandled("./ExtendQuery:(45,46)-(67,186)|case");
-    e.mapping.emplace_back(id, tx->text);
-    emitSDC(e, id, c);
+    b.name(n, id, tx->text);
+    b.cost(n, id, c);
     return Extended<B>{b.text(n, id), {}, {}, n};
   }
   const auto* el = std::get_if<ELNode>(&t.label());
@@ -257,22 +291,22 @@ Extended<B> extendAux(B& b, const Tree& t, Emitted& e, int n, int c, int depth) 
     std::vector<typename B::Node> sons;
     int next = n + 1;
     for (const Tree& son : t.children()) {
-      Extended<B> s = extendAux(b, son, e, next, c, depth + 1);
+      Extended<B> s = extendAux(b, son, next, c, depth + 1);
       sons.push_back(std::move(s.tree));
       appendAll(r.variables, s.variables);
       appendAll(r.searchTypes, s.searchTypes);
       next = s.lastId + 1;
     }
-    e.mapping.emplace_back(id, el->name);
-    emitSDC(e, id, c);
+    b.name(n, id, el->name);
+    b.cost(n, id, c);
     r.tree = b.group(n, id, std::move(sons));
     r.lastId = next - 1;
     return r;
   }
 
   if (t.children().empty()) {
-    e.mapping.emplace_back(id, el->name);
-    emitSDC(e, id, c);
+    b.name(n, id, el->name);
+    b.cost(n, id, c);
     auto [vars, types] = getVarandType(id, el->attributes, {}, {}, 0);
     return Extended<B>{b.leaf(n, id), std::move(vars), std::move(types), n};
   }
@@ -280,12 +314,12 @@ Extended<B> extendAux(B& b, const Tree& t, Emitted& e, int n, int c, int depth) 
   // The rewrite: or-node n over the kept copy n + 1 and the deletion
   // alternative, both complete extensions of the first child.
   const Tree& y = t.children().front();
-  Extended<B> kept = verifyDepth(b, y, e, n + 2, depth + 1);
-  Extended<B> deleted = extendAux(b, y, e, kept.lastId + 1, kDelCost, depth + 1);
+  Extended<B> kept = verifyDepth(b, y, n + 2, depth + 1);
+  Extended<B> deleted = extendAux(b, y, kept.lastId + 1, kDelCost, depth + 1);
   const std::string keptId = std::to_string(n + 1);
-  e.mapping.emplace_back(keptId, el->name);
-  e.mapping.emplace_back(id, "or");
-  emitSDC(e, id, c);
+  b.name(n + 1, keptId, el->name);
+  b.name(n, id, kOrLabel);
+  b.cost(n, id, c);
 
   VarList vars = std::move(kept.variables);
   appendAll(vars, markDuplicate(std::move(deleted.variables)));
@@ -353,30 +387,28 @@ template <class B>
 WholeExtension<B> extendWhole(B& b, const xml::Tree& pattern, int firstId) {
   const int n = firstId;
   const std::string id = std::to_string(n);
-  if (const auto* tx = std::get_if<TXNode>(&pattern.label()); tx && pattern.children().empty())
-    return WholeExtension<B>{b.text(n, id), {{id, tx->text}}, {}, {}, {}, n};
+  if (const auto* tx = std::get_if<TXNode>(&pattern.label()); tx && pattern.children().empty()) {
+    b.name(n, id, tx->text);
+    return WholeExtension<B>{b.text(n, id), b.takeMapping(), {}, {}, {}, n};
+  }
   const auto* el = std::get_if<ELNode>(&pattern.label());
   if (!el) throw FatalError::unhandled("./ExtendQuery:(30,0)-(42,107)|function extendQuery");
 
   if (pattern.children().empty()) {
     auto [vars, types] = getVarandType(id, el->attributes, {}, {}, 0);
-    return WholeExtension<B>{b.leaf(n, id), {{id, el->name}}, {}, std::move(vars), std::move(types), n};
+    b.name(n, id, el->name);
+    return WholeExtension<B>{b.leaf(n, id), b.takeMapping(), {}, std::move(vars), std::move(types), n};
   }
   // The root is never rewritten: its child is extended as a kept child.
   const std::uint64_t size = 1 + extendedSize(pattern.children().front());
   if (size > kMaxExtendedNodes) throw FatalError("Attention: the query pattern is too deep to be extended");
   b.reserve(static_cast<std::size_t>(size));
-  Emitted e;
-  e.mapping.reserve(static_cast<std::size_t>(size));
-  e.sdc.reserve(static_cast<std::size_t>(size / 2));
-  Extended<B> r = verifyDepth(b, pattern.children().front(), e, n + 1, 1);
-  e.mapping.emplace_back(id, el->name);
-  std::reverse(e.mapping.begin(), e.mapping.end());
-  std::reverse(e.sdc.begin(), e.sdc.end());
+  Extended<B> r = verifyDepth(b, pattern.children().front(), n + 1, 1);
+  b.name(n, id, el->name);
   auto [vars, types] = getVarandType(id, el->attributes, std::move(r.variables),
                                      std::move(r.searchTypes), 0);
   typename B::Node root = b.one(n, id, std::move(r.tree));
-  return WholeExtension<B>{std::move(root), std::move(e.mapping), std::move(e.sdc),
+  return WholeExtension<B>{std::move(root), b.takeMapping(), b.takeSDC(),
                            std::move(vars), std::move(types), r.lastId};
 }
 
@@ -391,11 +423,11 @@ ExtendedQuery extendQuery(const xml::Tree& pattern, int firstId) {
 
 FlatExtendedQuery extendQueryFlat(const xml::Tree& pattern, int firstId) {
   FlatExtendedQuery q;
+  q.pattern.source = pattern;
+  q.pattern.firstNumber = firstId;
   FlatBuilder b{&q.pattern};
   WholeExtension<FlatBuilder> w = extendWhole(b, pattern, firstId);
   q.pattern.root = w.root;
-  q.mapping = std::move(w.mapping);
-  q.sumDelCost = std::move(w.sdc);
   q.variables = std::move(w.variables);
   q.searchTypes = std::move(w.searchTypes);
   q.lastId = w.lastId;

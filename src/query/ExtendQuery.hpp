@@ -56,13 +56,18 @@ struct FlatPattern {
   std::vector<Node> nodes;
   std::vector<std::uint32_t> kids;
   std::uint32_t root = 0;
+  // The pattern label and the deletion cost of node number firstNumber + i
+  // at i (what the mapping and SumDelCost lists give); the labels point into
+  // source, the pattern extended, or at a constant.
+  xml::Tree source;
+  int firstNumber = 0;
+  std::vector<const std::string*> labelAt;
+  std::vector<int> sdcAt;
 };
 
-// ExtendedQuery with the flat pattern in place of the tree.
+// ExtendedQuery with the flat pattern in place of the tree and its lists.
 struct FlatExtendedQuery {
   FlatPattern pattern;
-  QueryMapping mapping;
-  SumDelCost sumDelCost;
   VarList variables;
   SearchTypes searchTypes;
   int lastId = 0;
@@ -100,8 +105,8 @@ std::pair<VarList, SearchTypes> getVarandType(const std::string& id,
 // deletion alternative. A chain of m such elements grows to 3 * 2^m - 2
 // nodes.
 ExtendedQuery extendQuery(const xml::Tree& pattern, int firstId);
-// The same extension (same lists, same failures) with the pattern as flat
-// arrays.
+// The same extension (same failures) with the pattern, its labels and its
+// deletion costs as flat arrays by node number.
 FlatExtendedQuery extendQueryFlat(const xml::Tree& pattern, int firstId);
 
 // Marks every variable name of one character with a leading "C"; longer

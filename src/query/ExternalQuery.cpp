@@ -50,9 +50,6 @@ ExtendedQuery plainNumbering(const Tree& pattern, int firstId) {
                        std::move(v.variables), std::move(v.searchTypes), v.lastId};
 }
 
-const Tree& patternOf(const ExtendedQuery& q) { return q.tree; }
-const FlatPattern& patternOf(const FlatExtendedQuery& q) { return q.pattern; }
-
 using Combinator = AnswerList (*)(const AnswerList&, const AnswerList&);
 
 // The results of the accumulated result and of each further member, formed
@@ -314,13 +311,14 @@ SubQueryResult evalSimpleQuery(const std::string& searchMode, const std::string&
   SubQueryResult r;
   r.answers = lazy<AnswerList>([=] {
     const SearchTypes noMarks;
-    return std::visit(
-        [&](const auto& q) {
-          return evaluateQuery(patternOf(q), q.mapping, q.sumDelCost, AnswerList{}, std::to_string(firstId),
-                               elementIndex, textIndex, mapping, leafDelCost,
-                               extended ? q.searchTypes : noMarks, evalMode, evalType);
-        },
-        numbering->get());
+    const Numbering& n = numbering->get();
+    if (const auto* q = std::get_if<FlatExtendedQuery>(&n))
+      return evaluateQuery(q->pattern, AnswerList{}, std::to_string(firstId), elementIndex, textIndex, mapping,
+                           leafDelCost, extended ? q->searchTypes : noMarks, evalMode, evalType);
+    const auto& q = std::get<ExtendedQuery>(n);
+    return evaluateQuery(q.tree, q.mapping, q.sumDelCost, AnswerList{}, std::to_string(firstId),
+                         elementIndex, textIndex, mapping, leafDelCost,
+                         extended ? q.searchTypes : noMarks, evalMode, evalType);
   });
   r.variables = lazy<VarList>([numbering] {
     return std::visit([](const auto& q) { return q.variables; }, numbering->get());

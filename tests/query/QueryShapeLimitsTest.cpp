@@ -5,6 +5,7 @@
 // Each must finish with the answers it always had.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,53 @@ TEST(NestedChains, LeavesOfOneLabelKeepTheirOwnIdsAndKinds) {
   EXPECT_EQ(shown(runExtended(nested, doc, "best")), "1:7:site^2^1(person^14^3(name^16^6))");
   EXPECT_EQ(shown(runExtended(nested, doc, "all")),
             "1:7:site^2^1(person^14^3(name^16^6)) 1:7:site^2^1(person^14^12(name^16^15))");
+}
+
+// The outcome of evaluating an extension, as answers or the error's text.
+std::string outcome(const std::function<AnswerList()>& run) {
+  try {
+    return shown(run());
+  } catch (const FatalError& e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+TEST(FlatPatterns, EvaluateAsTheirTrees) {
+  const index::ParsedText doc = index::parseText(kPeople);
+  using xml::elTree;
+  using xml::txTree;
+  xml::Tree chain = elTree("name");
+  for (int i = 0; i < 8; ++i) chain = elTree("person", {chain});
+  const std::vector<xml::Tree> patterns{
+      elTree("person"),
+      txTree("Rome"),
+      chain,
+      elTree("people", {elTree("person", {elTree("and", {elTree("name", {txTree("Anna Rossi")}), txTree("Rome"),
+                                                         elTree("city")})})}),
+      elTree("site", {elTree("person", {elTree("or", {elTree("city"), elTree("age")})})}),
+      elTree("people", {elTree("person", {elTree("xor", {elTree("city"), elTree("phone")})})}),
+      elTree("people", {elTree("person[2]", {elTree("name")})}),
+      elTree("people", {elTree("person[last]", {elTree("name")})}),
+      elTree("people", {elTree("person", {elTree("name[3]")})}),
+      elTree("site", {elTree("persona", {elTree("name", {}, {{"type", "N"}})})}),
+      elTree("person[1]", {elTree("name")})};
+  for (const xml::Tree& p : patterns) {
+    const ExtendedQuery tree = extendQuery(p, 2);
+    const FlatExtendedQuery flat = extendQueryFlat(p, 2);
+    for (const char* mode : {"best", "all"}) {
+      for (const char* type : {"E", "N"}) {
+        const std::string want = outcome([&] {
+          return evaluateQuery(tree.tree, tree.mapping, tree.sumDelCost, {}, "2", doc.elementIndex, doc.textIndex,
+                               doc.mapping, index::delcost, tree.searchTypes, mode, type);
+        });
+        const std::string got = outcome([&] {
+          return evaluateQuery(flat.pattern, {}, "2", doc.elementIndex, doc.textIndex, doc.mapping, index::delcost,
+                               flat.searchTypes, mode, type);
+        });
+        EXPECT_EQ(got, want) << compact(p) << " " << mode << type;
+      }
+    }
+  }
 }
 
 TEST(PatternLookups, TheFirstPairOfAnIdCountsWhateverItsSpelling) {
