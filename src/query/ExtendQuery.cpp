@@ -14,6 +14,10 @@
 // Example: "item" over "description" over a text t, from id 2, gives
 //   2 item / 3 or / {4 description / 5 t} , 6 t
 // with SumDelCost [(6, 5)] and mapping (2 item)(3 or)(4 description)(6 t)(5 t).
+// The walk is written once over a builder: one builds the tree and the
+// lists above (for the debug views and callers that want them), the other
+// flat arrays by node number that a run evaluates, since a chain of 19
+// rewritten elements extends to some 1.5 million nodes.
 // Recursion follows the pattern's depth, which a person wrote; it is guarded.
 #include "query/ExtendQuery.hpp"
 
