@@ -135,12 +135,12 @@ const char* const kPeople =
     "<persona id=\"p2\"><name>Luca Bianchi</name><city>Milan</city></persona>"
     "</people></site>";
 
-// Extends the pattern (as the best and all modes do) and evaluates it.
+// Extends the pattern (as the best and all modes of a run do: as flat
+// arrays) and evaluates it.
 std::size_t runExtended(const xml::Tree& pattern, const index::ParsedText& doc, const std::string& mode) {
-  const query::ExtendedQuery q = query::extendQuery(pattern, 2);
-  return query::evaluateQuery(q.tree, q.mapping, q.sumDelCost, {}, "2", doc.elementIndex, doc.textIndex,
-                              doc.mapping, index::delcost, q.searchTypes, query::searchModeOf(mode),
-                              query::searchTypeOf("E"))
+  const query::FlatExtendedQuery q = query::extendQueryFlat(pattern, 2);
+  return query::evaluateQuery(q.pattern, {}, "2", doc.elementIndex, doc.textIndex, doc.mapping, index::delcost,
+                              q.searchTypes, query::searchModeOf(mode), query::searchTypeOf("E"))
       .size();
 }
 

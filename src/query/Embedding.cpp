@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <tuple>
 
 #include "index/ClassTable.hpp"
 #include "platform/FatalError.hpp"
@@ -123,20 +124,6 @@ class PrefixStream : public Stream {
   StreamPtr tail_;
 };
 
-class MapStream : public Stream {
- public:
-  MapStream(StreamPtr inner, std::function<void(NodePos&)> f) : inner_(std::move(inner)), f_(std::move(f)) {}
-  bool next(NodePos& out) override {
-    if (!inner_->next(out)) return false;
-    f_(out);
-    return true;
-  }
-
- private:
-  StreamPtr inner_;
-  std::function<void(NodePos&)> f_;
-};
-
 using LabelOf = std::function<std::string_view(int)>;
 
 // Set by a join that left a parent candidate out because the cost of what
@@ -209,10 +196,39 @@ class WindowMin {
   mutable std::vector<std::vector<int>> rows_;
 };
 
+// The records of a leaf's shared candidate list, each raised by a fixed
+// cost and its renaming cost. Their trees keep the bare document node: the
+// join relabels only the ones it keeps (see JoinStream's childId).
+class LeafStream : public Stream {
+ public:
+  LeafStream(std::shared_ptr<const AnswerList> list, int cost) : list_(std::move(list)), cost_(cost) {}
+  bool next(NodePos& out) override {
+    if (pos_ >= list_->size()) return false;
+    out = (*list_)[pos_++];
+    out.cost += cost_;
+    out.cost += out.renCost;
+    return true;
+  }
+
+ private:
+  std::shared_ptr<const AnswerList> list_;
+  int cost_;
+  std::size_t pos_ = 0;
+};
+
+// How a join reads its child's records.
+struct ChildReading {
+  // Each record's renaming cost is added to its cost as it is read.
+  bool addRenCost = false;
+  // Not empty: the records are bare document nodes, and a kept one is
+  // relabelled childId^pre (as addPre would have relabelled every one).
+  std::string childId;
+};
+
 class JoinStream : public Stream {
  public:
   JoinStream(std::shared_ptr<const AnswerList> candidates, StreamPtr child, std::string parentId,
-             int insCost, int delCost, LabelOf labelOf, int branch, bool modeAll)
+             int insCost, int delCost, LabelOf labelOf, int branch, bool modeAll, ChildReading reading = {})
       : cands_(std::move(candidates)),
         child_(std::move(child)),
         parentId_(std::move(parentId)),
@@ -220,7 +236,8 @@ class JoinStream : public Stream {
         delCost_(delCost),
         labelOf_(std::move(labelOf)),
         branch_(branch),
-        modeAll_(modeAll) {}
+        modeAll_(modeAll),
+        reading_(std::move(reading)) {}
 
   bool next(NodePos& out) override {
     while (outPos_ >= out_.size()) {
@@ -244,6 +261,7 @@ class JoinStream : public Stream {
         child_.reset();
         break;
       }
+      if (reading_.addRenCost) r.cost += r.renCost;
       mins_.push(r.cost + r.level);
       buf_.push_back(std::move(r));
     }
@@ -287,7 +305,12 @@ class JoinStream : public Stream {
     }
     std::vector<xml::Tree>& trees = trees_;
     trees.clear();
-    for (std::size_t i : kept) trees.push_back(buf_[i].node);
+    if (reading_.childId.empty()) {
+      for (std::size_t i : kept) trees.push_back(buf_[i].node);
+    } else {
+      for (std::size_t i : kept)
+        trees.push_back(setLabel(buf_[i].node, reading_.childId + "^" + std::to_string(buf_[i].pre)));
+    }
     // Later candidates lie after p, so nothing up to p is looked at again.
     base_ = from;
     if (base_ > 4096 && base_ * 2 > buf_.size()) {
@@ -325,6 +348,7 @@ class JoinStream : public Stream {
   LabelOf labelOf_;
   int branch_;
   bool modeAll_;
+  ChildReading reading_;
   std::size_t ci_ = 0;
   AnswerList buf_;
   WindowMin mins_;  // cost + level of every record in buf_
@@ -670,6 +694,12 @@ class PatternTable {
     for (const auto& [id, cost] : sdc) costs_.try_emplace(id, cost);
   }
 
+  // The labels and costs of a flat pattern, already by number.
+  explicit PatternTable(const FlatPattern& flat)
+      : byNumber_(true), base_(flat.firstNumber), labelAt_(flat.labelAt), sdcAt_(flat.sdcAt) {
+    sdcAt_.resize(labelAt_.size(), 0);
+  }
+
   // The label of the first pair of the id; none fails as getMapName does.
   const std::string& label(std::string_view id) const {
     const std::string* found = nullptr;
@@ -719,9 +749,11 @@ struct Context {
   // The candidates of an inner pattern node by (label, search type): many
   // nodes of an extended pattern share them.
   mutable std::map<std::pair<std::string, SearchType>, std::shared_ptr<const AnswerList>> presences;
+  // The same for leaves, elements and texts apart.
+  mutable std::map<std::tuple<bool, std::string, SearchType>, std::shared_ptr<const AnswerList>> leaves;
 
-  Context(const QueryMapping& qm, const SumDelCost& sdc, const index::IndexEL& el, const index::IndexTX& tx,
-          const index::Mapping& dm, int delCost_, SearchMode mode_, SearchType type_, SearchTypes marks_)
+  Context(PatternTable table, const index::IndexEL& el, const index::IndexTX& tx, const index::Mapping& dm,
+          int delCost_, SearchMode mode_, SearchType type_, SearchTypes marks_)
       : elementIndex(&el),
         textIndex(&tx),
         documentMapping(&dm),
@@ -729,7 +761,7 @@ struct Context {
         mode(mode_),
         type(type_),
         marks(std::move(marks_)),
-        pattern(qm, sdc) {}
+        pattern(std::move(table)) {}
 
   const std::string& patternLabel(const std::string& id) const { return pattern.label(id); }
   int sdc(const std::string& id) const { return pattern.sdc(id); }
@@ -738,6 +770,14 @@ struct Context {
     if (const auto it = presences.find(key); it != presences.end()) return it->second;
     auto found = std::make_shared<const AnswerList>(getPresences(*elementIndex, name, t));
     presences.emplace(std::move(key), found);
+    return found;
+  }
+  std::shared_ptr<const AnswerList> leafPresences(bool isText, const std::string& name, SearchType t) const {
+    auto key = std::make_tuple(isText, name, t);
+    if (const auto it = leaves.find(key); it != leaves.end()) return it->second;
+    auto found = std::make_shared<const AnswerList>(
+        getPresences(isText ? *textIndex : *elementIndex, name, t));
+    leaves.emplace(std::move(key), found);
     return found;
   }
   // searchType over the marks from `from` on: (type, where the marks still
@@ -769,30 +809,58 @@ const std::string* nodeId(const xml::Tree& node) {
 
 bool isBoolean(const std::string& label) { return label == "and" || label == "or" || label == "xor"; }
 
-StreamPtr evaluate(const Context& cx, const xml::Tree& node, std::shared_ptr<const AnswerList> parents,
-                   const std::string& parentId, std::size_t marksFrom, int depth);
+// The walk reads a numbered pattern through a view: a tree whose labels are
+// the ids, or the flat arrays of an extension.
+struct TreeView {
+  using Node = xml::Tree;
+  // The node's id; false for a node that is neither an element nor a text.
+  bool id(const Node& n, std::string& out) const {
+    const std::string* p = nodeId(n);
+    if (!p) return false;
+    out = *p;
+    return true;
+  }
+  bool isText(const Node& n) const { return std::holds_alternative<xml::TXNode>(n.label()); }
+  std::size_t count(const Node& n) const { return n.children().size(); }
+  const Node& child(const Node& n, std::size_t i) const { return n.children()[i]; }
+};
 
-StreamPtr evaluateNow(const Context& cx, const xml::Tree& node, const std::shared_ptr<const AnswerList>& parents,
-                      const std::string& parentId, std::size_t marksFrom, int depth) {
-  const std::string* idp = nodeId(node);
-  if (!idp) unhandled("function evaluate");
-  const std::string& id = *idp;
-  const bool isText = std::holds_alternative<xml::TXNode>(node.label());
-  if (isText && !node.children().empty()) unhandled("function evaluate");
+struct FlatView {
+  using Node = std::uint32_t;
+  const FlatPattern* p;
+  bool id(Node n, std::string& out) const {
+    out = std::to_string(p->nodes[n].number);
+    return true;
+  }
+  bool isText(Node n) const { return p->nodes[n].text; }
+  std::size_t count(Node n) const { return p->nodes[n].kidCount; }
+  Node child(Node n, std::size_t i) const { return p->kids[p->nodes[n].firstKid + i]; }
+};
+
+template <class V>
+StreamPtr evaluate(const Context& cx, const V& v, const typename V::Node& node,
+                   std::shared_ptr<const AnswerList> parents, const std::string& parentId, std::size_t marksFrom,
+                   int depth);
+
+template <class V>
+StreamPtr evaluateNow(const Context& cx, const V& v, const typename V::Node& node,
+                      const std::shared_ptr<const AnswerList>& parents, const std::string& parentId,
+                      std::size_t marksFrom, int depth) {
+  std::string id;
+  if (!v.id(node, id)) unhandled("function evaluate");
+  const bool isText = v.isText(node);
+  const std::size_t count = v.count(node);
+  if (isText && count != 0) unhandled("function evaluate");
   const bool allMode = cx.mode == SearchMode::All;
 
-  if (node.children().empty()) {
+  if (count == 0) {
     const int s = cx.sdc(id);
     auto [name, n] = getInfofromLabel(cx.patternLabel(id));
     const SearchType t = cx.searchTypeAt(id, marksFrom).first;
-    AnswerList cands = getPresences(isText ? *cx.textIndex : *cx.elementIndex, name, t);
-    for (NodePos& r : cands) {
-      r.cost += s;
-      r.cost += r.renCost;
-      r = addPre(id, r);
-    }
-    return std::make_unique<JoinStream>(parents, std::make_unique<VectorStream>(std::move(cands)), parentId,
-                                        inscost, cx.delCost + s, cx.labelOf(), n, allMode);
+    auto cands = cx.leafPresences(isText, name, t);
+    return std::make_unique<JoinStream>(parents, std::make_unique<LeafStream>(std::move(cands), s), parentId,
+                                        inscost, cx.delCost + s, cx.labelOf(), n, allMode,
+                                        ChildReading{false, std::move(id)});
   }
 
   const std::string& label = cx.patternLabel(id);
@@ -801,10 +869,10 @@ StreamPtr evaluateNow(const Context& cx, const xml::Tree& node, const std::share
     const auto op = label == "and" ? FoldStream::Op::And
                     : label == "or" ? FoldStream::Op::Or
                                     : FoldStream::Op::Xor;
-    const auto& sons = node.children();
     std::vector<StreamPtr> streams;
-    streams.reserve(sons.size());
-    for (const xml::Tree& son : sons) streams.push_back(evaluate(cx, son, parents, parentId, marksFrom, depth + 1));
+    streams.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+      streams.push_back(evaluate(cx, v, v.child(node, i), parents, parentId, marksFrom, depth + 1));
     if (streams.size() == 1) return std::move(streams.front());
     return std::make_unique<FoldStream>(op, cx.mode, std::move(streams), s);
   }
@@ -812,18 +880,19 @@ StreamPtr evaluateNow(const Context& cx, const xml::Tree& node, const std::share
   auto [name, n] = getInfofromLabel(label);
   auto [t, rest] = cx.searchTypeAt(id, marksFrom);
   auto own = cx.elementPresences(name, t);
-  StreamPtr child = std::make_unique<MapStream>(evaluate(cx, node.children()[0], own, id, rest, depth + 1),
-                                                [](NodePos& r) { r.cost += r.renCost; });
+  StreamPtr child = evaluate(cx, v, v.child(node, 0), own, id, rest, depth + 1);
   return std::make_unique<JoinStream>(parents, std::move(child), parentId, inscost, infinito, cx.labelOf(), n,
-                                      allMode);
+                                      allMode, ChildReading{true, {}});
 }
 
 // A pattern node's answers, worked out when the first one is asked for.
+template <class V>
 class NodeStream : public Stream {
  public:
-  NodeStream(const Context& cx, xml::Tree node, std::shared_ptr<const AnswerList> parents, std::string parentId,
-             std::size_t marksFrom, int depth)
+  NodeStream(const Context& cx, const V& v, typename V::Node node, std::shared_ptr<const AnswerList> parents,
+             std::string parentId, std::size_t marksFrom, int depth)
       : cx_(&cx),
+        v_(&v),
         node_(std::move(node)),
         parents_(std::move(parents)),
         parentId_(std::move(parentId)),
@@ -831,7 +900,7 @@ class NodeStream : public Stream {
         depth_(depth) {}
   bool next(NodePos& out) override {
     if (!inner_) {
-      inner_ = evaluateNow(*cx_, node_, parents_, parentId_, marksFrom_, depth_);
+      inner_ = evaluateNow(*cx_, *v_, node_, parents_, parentId_, marksFrom_, depth_);
       parents_.reset();
     }
     return inner_->next(out);
@@ -839,7 +908,8 @@ class NodeStream : public Stream {
 
  private:
   const Context* cx_;
-  xml::Tree node_;
+  const V* v_;
+  typename V::Node node_;
   std::shared_ptr<const AnswerList> parents_;
   std::string parentId_;
   std::size_t marksFrom_;
@@ -847,11 +917,47 @@ class NodeStream : public Stream {
   StreamPtr inner_;
 };
 
-StreamPtr evaluate(const Context& cx, const xml::Tree& node, std::shared_ptr<const AnswerList> parents,
-                   const std::string& parentId, std::size_t marksFrom, int depth) {
+template <class V>
+StreamPtr evaluate(const Context& cx, const V& v, const typename V::Node& node,
+                   std::shared_ptr<const AnswerList> parents, const std::string& parentId, std::size_t marksFrom,
+                   int depth) {
   if (parents->empty()) return std::make_unique<EmptyStream>();
   if (depth > kMaxPatternDepth) throw FatalError("Attention: the query pattern is nested too deeply");
-  return std::make_unique<NodeStream>(cx, node, std::move(parents), parentId, marksFrom, depth);
+  return std::make_unique<NodeStream<V>>(cx, v, node, std::move(parents), parentId, marksFrom, depth);
+}
+
+template <class V>
+AnswerList evaluateRoot(const V& v, const typename V::Node& query, const std::function<PatternTable()>& table,
+                        const AnswerList& parentCandidates, const std::string& rootId,
+                        const index::IndexEL& elementIndex, const index::IndexTX& textIndex,
+                        const index::Mapping& documentMapping, int delCost, const SearchTypes& marks,
+                        SearchMode mode, SearchType type) {
+  if (!parentCandidates.empty()) unhandled("function evaluateQuery");
+  std::string id;
+  if (!v.id(query, id)) unhandled("function evaluateQuery");
+  const bool isText = v.isText(query);
+  const std::size_t count = v.count(query);
+  if (isText && count != 0) unhandled("function evaluateQuery");
+
+  Context cx(table(), elementIndex, textIndex, documentMapping, delCost, mode, type, {});
+  auto [name, n] = getInfofromLabel(cx.patternLabel(id));
+  if (n != 0) throw FatalError(kRootBranch);
+  auto [t, rest] = searchType(rootId, type, marks);
+  cx.marks = MarkList(std::move(rest));
+  AnswerList cands = getPresences(isText ? textIndex : elementIndex, name, t);
+
+  if (count == 0) {
+    for (NodePos& r : cands) {
+      r.cost += r.renCost;
+      r = addPre(rootId, r);
+    }
+    return cands;
+  }
+  auto parents = std::make_shared<const AnswerList>(std::move(cands));
+  StreamPtr s = evaluate(cx, v, v.child(query, 0), parents, rootId, 0, 1);
+  AnswerList out = drain(*s);
+  for (NodePos& r : out) r.cost += r.renCost;
+  return out;
 }
 
 }  // namespace
@@ -1118,31 +1224,20 @@ AnswerList evaluateQuery(const xml::Tree& query, const QueryMapping& queryMappin
                          const index::IndexEL& elementIndex, const index::IndexTX& textIndex,
                          const index::Mapping& documentMapping, int delCost, const SearchTypes& marks,
                          SearchMode mode, SearchType type) {
-  if (!parentCandidates.empty()) unhandled("function evaluateQuery");
-  const std::string* idp = nodeId(query);
-  if (!idp) unhandled("function evaluateQuery");
-  const bool isText = std::holds_alternative<xml::TXNode>(query.label());
-  if (isText && !query.children().empty()) unhandled("function evaluateQuery");
+  const TreeView v;
+  return evaluateRoot(
+      v, query, [&] { return PatternTable(queryMapping, sumDelCost); }, parentCandidates, rootId, elementIndex,
+      textIndex, documentMapping, delCost, marks, mode, type);
+}
 
-  Context cx(queryMapping, sumDelCost, elementIndex, textIndex, documentMapping, delCost, mode, type, {});
-  auto [name, n] = getInfofromLabel(cx.patternLabel(*idp));
-  if (n != 0) throw FatalError(kRootBranch);
-  auto [t, rest] = searchType(rootId, type, marks);
-  cx.marks = MarkList(std::move(rest));
-  AnswerList cands = getPresences(isText ? textIndex : elementIndex, name, t);
-
-  if (query.children().empty()) {
-    for (NodePos& r : cands) {
-      r.cost += r.renCost;
-      r = addPre(rootId, r);
-    }
-    return cands;
-  }
-  auto parents = std::make_shared<const AnswerList>(std::move(cands));
-  StreamPtr s = evaluate(cx, query.children()[0], parents, rootId, 0, 1);
-  AnswerList out = drain(*s);
-  for (NodePos& r : out) r.cost += r.renCost;
-  return out;
+AnswerList evaluateQuery(const FlatPattern& query, const AnswerList& parentCandidates, const std::string& rootId,
+                         const index::IndexEL& elementIndex, const index::IndexTX& textIndex,
+                         const index::Mapping& documentMapping, int delCost, const SearchTypes& marks,
+                         SearchMode mode, SearchType type) {
+  const FlatView v{&query};
+  return evaluateRoot(
+      v, query.root, [&] { return PatternTable(query); }, parentCandidates, rootId, elementIndex, textIndex,
+      documentMapping, delCost, marks, mode, type);
 }
 
 bool costLimitReached() { return costLimitHit.load(std::memory_order_relaxed); }

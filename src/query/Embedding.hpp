@@ -166,6 +166,14 @@ AnswerList evaluateQuery(const xml::Tree& query, const QueryMapping& queryMappin
                          int delCost, const SearchTypes& marks, SearchMode mode,
                          SearchType type);
 
+// The same over an extension's flat pattern, which holds its own labels
+// and deletion costs.
+AnswerList evaluateQuery(const FlatPattern& query, const AnswerList& parentCandidates,
+                         const std::string& rootId, const index::IndexEL& elementIndex,
+                         const index::IndexTX& textIndex, const index::Mapping& documentMapping,
+                         int delCost, const SearchTypes& marks, SearchMode mode,
+                         SearchType type);
+
 // Whether a join, since the last clear, left a parent candidate out because
 // the cost of what lay below it reached infinito: the answers of documents
 // nested deeper than about 500 levels. Set by any run in the process; the

@@ -14,6 +14,10 @@
 // Example: "item" over "description" over a text t, from id 2, gives
 //   2 item / 3 or / {4 description / 5 t} , 6 t
 // with SumDelCost [(6, 5)] and mapping (2 item)(3 or)(4 description)(6 t)(5 t).
+// The walk is written once over a builder: one builds the tree and the
+// lists above (for the debug views and callers that want them), the other
+// flat arrays by node number that a run evaluates, since a chain of 19
+// rewritten elements extends to some 1.5 million nodes.
 // Recursion follows the pattern's depth, which a person wrote; it is guarded.
 #include "query/ExtendQuery.hpp"
 
@@ -55,6 +59,21 @@ bool isBooleanName(const std::string& name) {
 
 Tree idElement(int id, std::vector<Tree> children = {}) {
   return Tree(ELNode{std::to_string(id), {}}, std::move(children));
+}
+Tree idElement(std::string id, std::vector<Tree> children) { return Tree(ELNode{std::move(id), {}}, std::move(children)); }
+// An element over one child or two, moved in (a braced list would copy).
+Tree idElement(std::string id, Tree child) {
+  std::vector<Tree> children;
+  children.reserve(1);
+  children.push_back(std::move(child));
+  return idElement(std::move(id), std::move(children));
+}
+Tree idElement(std::string id, Tree first, Tree second) {
+  std::vector<Tree> children;
+  children.reserve(2);
+  children.push_back(std::move(first));
+  children.push_back(std::move(second));
+  return idElement(std::move(id), std::move(children));
 }
 Tree idText(int id) { return Tree(TXNode{std::to_string(id)}); }
 
@@ -157,78 +176,154 @@ struct Emitted {
   SumDelCost sdc;
 };
 
+// Builds the extended pattern as a tree of shared nodes.
+struct TreeBuilder {
+  using Node = Tree;
+  Emitted e;
+  void reserve(std::size_t nodes) {
+    e.mapping.reserve(nodes);
+    e.sdc.reserve(nodes / 2);
+  }
+  void name(int, const std::string& id, const std::string& label) { e.mapping.emplace_back(id, label); }
+  void cost(int, const std::string& id, int c) {
+    if (c != 0) e.sdc.emplace_back(id, c);
+  }
+  QueryMapping takeMapping() {
+    std::reverse(e.mapping.begin(), e.mapping.end());
+    return std::move(e.mapping);
+  }
+  SumDelCost takeSDC() {
+    std::reverse(e.sdc.begin(), e.sdc.end());
+    return std::move(e.sdc);
+  }
+  Node text(int, const std::string& id) { return Tree(TXNode{id}); }
+  Node leaf(int, const std::string& id) { return Tree(ELNode{id, {}}); }
+  Node group(int, const std::string& id, std::vector<Node> sons) { return idElement(id, std::move(sons)); }
+  Node one(int, const std::string& id, Node child) { return idElement(id, std::move(child)); }
+  Node two(int, const std::string& id, Node first, Node second) {
+    return idElement(id, std::move(first), std::move(second));
+  }
+};
+
+// Builds it as flat arrays: a node is its index.
+struct FlatBuilder {
+  using Node = std::uint32_t;
+  FlatPattern* out;
+  void reserve(std::size_t nodes) {
+    out->nodes.reserve(nodes);
+    out->kids.reserve(nodes);
+    out->labelAt.reserve(nodes);
+    out->sdcAt.reserve(nodes);
+  }
+  // Labels point into the pattern, which the flat pattern keeps.
+  std::size_t slot(int n) {
+    const auto i = static_cast<std::size_t>(n - out->firstNumber);
+    if (i >= out->labelAt.size()) {
+      out->labelAt.resize(i + 1, nullptr);
+      out->sdcAt.resize(i + 1, 0);
+    }
+    return i;
+  }
+  void name(int n, const std::string&, const std::string& label) {
+    const std::string*& at = out->labelAt[slot(n)];
+    if (!at) at = &label;
+  }
+  void cost(int n, const std::string&, int c) {
+    if (c != 0) out->sdcAt[slot(n)] = c;
+  }
+  QueryMapping takeMapping() { return {}; }
+  SumDelCost takeSDC() { return {}; }
+  Node add(int n, bool text, const Node* kids, std::size_t count) {
+    out->nodes.push_back(FlatPattern::Node{n, text, static_cast<std::uint32_t>(out->kids.size()),
+                                           static_cast<std::uint32_t>(count)});
+    out->kids.insert(out->kids.end(), kids, kids + count);
+    return static_cast<Node>(out->nodes.size() - 1);
+  }
+  Node text(int n, const std::string&) { return add(n, true, nullptr, 0); }
+  Node leaf(int n, const std::string&) { return add(n, false, nullptr, 0); }
+  Node group(int n, const std::string&, std::vector<Node> sons) { return add(n, false, sons.data(), sons.size()); }
+  Node one(int n, const std::string&, Node child) { return add(n, false, &child, 1); }
+  Node two(int n, const std::string&, Node first, Node second) {
+    const Node kids[2] = {first, second};
+    return add(n, false, kids, 2);
+  }
+};
+
 // What one extended subtree gives besides the emitted pairs.
+template <class B>
 struct Extended {
-  Tree tree;
+  typename B::Node tree;
   VarList variables;
   SearchTypes searchTypes;
   int lastId = 0;
 };
 
-void emitSDC(Emitted& e, int id, int cost) {
-  if (cost != 0) e.sdc.emplace_back(std::to_string(id), cost);
-}
+const std::string kOrLabel = "or";
 
-Extended extendAux(const Tree& t, Emitted& e, int n, int c, int depth);
+template <class B>
+Extended<B> extendAux(B& b, const Tree& t, int n, int c, int depth);
 
 // The first child of the root and the child of every kept copy.
-Extended verifyDepth(const Tree& y, Emitted& e, int n, int depth) {
+template <class B>
+Extended<B> verifyDepth(B& b, const Tree& y, int n, int depth) {
   checkDepth(depth);
-  if (std::holds_alternative<ELNode>(y.label())) return extendAux(y, e, n, 0, depth);
+  if (std::holds_alternative<ELNode>(y.label())) return extendAux(b, y, n, 0, depth);
   if (const auto* tx = std::get_if<TXNode>(&y.label()); tx && y.children().empty()) {
-    e.mapping.emplace_back(std::to_string(n), tx->text);
-    return Extended{idText(n), {}, {}, n};
+    std::string id = std::to_string(n);
+    b.name(n, id, tx->text);
+    return Extended<B>{b.text(n, id), {}, {}, n};
   }
   throw FatalError::unhandled("./ExtendQuery:(92,43)-(94,159)|case");
 }
 
-Extended extendAux(const Tree& t, Emitted& e, int n, int c, int depth) {
+template <class B>
+Extended<B> extendAux(B& b, const Tree& t, int n, int c, int depth) {
   checkDepth(depth);
   const std::string id = std::to_string(n);
   if (const auto* tx = std::get_if<TXNode>(&t.label())) {
     if (!t.children().empty()) throw FatalError::unhandled("./ExtendQuery:(45,46)-(67,186)|case");
-    e.mapping.emplace_back(id, tx->text);
-    emitSDC(e, n, c);
-    return Extended{idText(n), {}, {}, n};
+    b.name(n, id, tx->text);
+    b.cost(n, id, c);
+    return Extended<B>{b.text(n, id), {}, {}, n};
   }
   const auto* el = std::get_if<ELNode>(&t.label());
   if (!el) throw FatalError::unhandled("./ExtendQuery:(45,46)-(67,186)|case");
 
   if (isBooleanName(el->name)) {
     // A group: its sons are extended one by one with the group's cost.
-    Extended r;
-    std::vector<Tree> sons;
+    Extended<B> r;
+    std::vector<typename B::Node> sons;
     int next = n + 1;
     for (const Tree& son : t.children()) {
-      Extended s = extendAux(son, e, next, c, depth + 1);
+      Extended<B> s = extendAux(b, son, next, c, depth + 1);
       sons.push_back(std::move(s.tree));
       appendAll(r.variables, s.variables);
       appendAll(r.searchTypes, s.searchTypes);
       next = s.lastId + 1;
     }
-    e.mapping.emplace_back(id, el->name);
-    emitSDC(e, n, c);
-    r.tree = idElement(n, std::move(sons));
+    b.name(n, id, el->name);
+    b.cost(n, id, c);
+    r.tree = b.group(n, id, std::move(sons));
     r.lastId = next - 1;
     return r;
   }
 
   if (t.children().empty()) {
-    e.mapping.emplace_back(id, el->name);
-    emitSDC(e, n, c);
+    b.name(n, id, el->name);
+    b.cost(n, id, c);
     auto [vars, types] = getVarandType(id, el->attributes, {}, {}, 0);
-    return Extended{idElement(n), std::move(vars), std::move(types), n};
+    return Extended<B>{b.leaf(n, id), std::move(vars), std::move(types), n};
   }
 
   // The rewrite: or-node n over the kept copy n + 1 and the deletion
   // alternative, both complete extensions of the first child.
   const Tree& y = t.children().front();
-  Extended kept = verifyDepth(y, e, n + 2, depth + 1);
-  Extended deleted = extendAux(y, e, kept.lastId + 1, kDelCost, depth + 1);
+  Extended<B> kept = verifyDepth(b, y, n + 2, depth + 1);
+  Extended<B> deleted = extendAux(b, y, kept.lastId + 1, kDelCost, depth + 1);
   const std::string keptId = std::to_string(n + 1);
-  e.mapping.emplace_back(keptId, el->name);
-  e.mapping.emplace_back(id, "or");
-  emitSDC(e, n, c);
+  b.name(n + 1, keptId, el->name);
+  b.name(n, id, kOrLabel);
+  b.cost(n, id, c);
 
   VarList vars = std::move(kept.variables);
   appendAll(vars, markDuplicate(std::move(deleted.variables)));
@@ -236,8 +331,8 @@ Extended extendAux(const Tree& t, Emitted& e, int n, int c, int depth) {
   appendAll(types, deleted.searchTypes);
   auto [v, ty] = getVarandType(keptId, el->attributes, std::move(vars), std::move(types), 0);
 
-  Tree orNode = idElement(n, {idElement(n + 1, {std::move(kept.tree)}), std::move(deleted.tree)});
-  return Extended{std::move(orNode), std::move(v), std::move(ty), deleted.lastId};
+  typename B::Node orNode = b.two(n, id, b.one(n + 1, keptId, std::move(kept.tree)), std::move(deleted.tree));
+  return Extended<B>{std::move(orNode), std::move(v), std::move(ty), deleted.lastId};
 }
 
 [[noreturn]] void multipleVariable(const std::string& id) {
@@ -278,32 +373,69 @@ VisitedList visitMap(const std::vector<xml::Tree>& siblings, int firstId) {
   return visitMapAt(siblings, firstId, 0);
 }
 
-ExtendedQuery extendQuery(const xml::Tree& pattern, int firstId) {
+namespace {
+
+// The extension of a whole pattern, built by b: (root, mapping, SumDelCost,
+// variables, search types, last id).
+template <class B>
+struct WholeExtension {
+  typename B::Node root;
+  QueryMapping mapping;
+  SumDelCost sdc;
+  VarList variables;
+  SearchTypes searchTypes;
+  int lastId = 0;
+};
+
+template <class B>
+WholeExtension<B> extendWhole(B& b, const xml::Tree& pattern, int firstId) {
   const int n = firstId;
   const std::string id = std::to_string(n);
-  if (const auto* tx = std::get_if<TXNode>(&pattern.label()); tx && pattern.children().empty())
-    return ExtendedQuery{idText(n), {{id, tx->text}}, {}, {}, {}, n};
+  if (const auto* tx = std::get_if<TXNode>(&pattern.label()); tx && pattern.children().empty()) {
+    b.name(n, id, tx->text);
+    return WholeExtension<B>{b.text(n, id), b.takeMapping(), {}, {}, {}, n};
+  }
   const auto* el = std::get_if<ELNode>(&pattern.label());
   if (!el) throw FatalError::unhandled("./ExtendQuery:(30,0)-(42,107)|function extendQuery");
 
   if (pattern.children().empty()) {
     auto [vars, types] = getVarandType(id, el->attributes, {}, {}, 0);
-    return ExtendedQuery{idElement(n), {{id, el->name}}, {}, std::move(vars), std::move(types), n};
+    b.name(n, id, el->name);
+    return WholeExtension<B>{b.leaf(n, id), b.takeMapping(), {}, std::move(vars), std::move(types), n};
   }
   // The root is never rewritten: its child is extended as a kept child.
   const std::uint64_t size = 1 + extendedSize(pattern.children().front());
   if (size > kMaxExtendedNodes) throw FatalError("Attention: the query pattern is too deep to be extended");
-  Emitted e;
-  e.mapping.reserve(static_cast<std::size_t>(size));
-  e.sdc.reserve(static_cast<std::size_t>(size / 2));
-  Extended r = verifyDepth(pattern.children().front(), e, n + 1, 1);
-  e.mapping.emplace_back(id, el->name);
-  std::reverse(e.mapping.begin(), e.mapping.end());
-  std::reverse(e.sdc.begin(), e.sdc.end());
+  b.reserve(static_cast<std::size_t>(size));
+  Extended<B> r = verifyDepth(b, pattern.children().front(), n + 1, 1);
+  b.name(n, id, el->name);
   auto [vars, types] = getVarandType(id, el->attributes, std::move(r.variables),
                                      std::move(r.searchTypes), 0);
-  return ExtendedQuery{idElement(n, {std::move(r.tree)}), std::move(e.mapping), std::move(e.sdc),
-                       std::move(vars), std::move(types), r.lastId};
+  typename B::Node root = b.one(n, id, std::move(r.tree));
+  return WholeExtension<B>{std::move(root), b.takeMapping(), b.takeSDC(),
+                           std::move(vars), std::move(types), r.lastId};
+}
+
+}  // namespace
+
+ExtendedQuery extendQuery(const xml::Tree& pattern, int firstId) {
+  TreeBuilder b;
+  WholeExtension<TreeBuilder> w = extendWhole(b, pattern, firstId);
+  return ExtendedQuery{std::move(w.root), std::move(w.mapping), std::move(w.sdc), std::move(w.variables),
+                       std::move(w.searchTypes), w.lastId};
+}
+
+FlatExtendedQuery extendQueryFlat(const xml::Tree& pattern, int firstId) {
+  FlatExtendedQuery q;
+  q.pattern.source = pattern;
+  q.pattern.firstNumber = firstId;
+  FlatBuilder b{&q.pattern};
+  WholeExtension<FlatBuilder> w = extendWhole(b, pattern, firstId);
+  q.pattern.root = w.root;
+  q.variables = std::move(w.variables);
+  q.searchTypes = std::move(w.searchTypes);
+  q.lastId = w.lastId;
+  return q;
 }
 
 VarList markDuplicate(VarList variables) {

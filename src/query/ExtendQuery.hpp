@@ -3,6 +3,7 @@
 // list read by the embedding evaluator, and the preparation debug views.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -43,6 +44,35 @@ struct ExtendedQuery {
   int lastId = 0;            // the largest id given, alternatives included
 };
 
+// An extended pattern as flat arrays, for the evaluator: what the tree of
+// ExtendedQuery holds, without a shared node per pattern node.
+struct FlatPattern {
+  struct Node {
+    int number = 0;            // the node's id (its label in the tree form)
+    bool text = false;         // a text node (else an element)
+    std::uint32_t firstKid = 0;  // its children: kids[firstKid, firstKid + kidCount)
+    std::uint32_t kidCount = 0;
+  };
+  std::vector<Node> nodes;
+  std::vector<std::uint32_t> kids;
+  std::uint32_t root = 0;
+  // The pattern label and the deletion cost of node number firstNumber + i
+  // at i (what the mapping and SumDelCost lists give); the labels point into
+  // source, the pattern extended, or at a constant.
+  xml::Tree source;
+  int firstNumber = 0;
+  std::vector<const std::string*> labelAt;
+  std::vector<int> sdcAt;
+};
+
+// ExtendedQuery with the flat pattern in place of the tree and its lists.
+struct FlatExtendedQuery {
+  FlatPattern pattern;
+  VarList variables;
+  SearchTypes searchTypes;
+  int lastId = 0;
+};
+
 // The five parts that numbering a list of siblings gives.
 struct VisitedList {
   std::vector<xml::Tree> trees;  // numbered siblings, in input order
@@ -75,6 +105,9 @@ std::pair<VarList, SearchTypes> getVarandType(const std::string& id,
 // deletion alternative. A chain of m such elements grows to 3 * 2^m - 2
 // nodes.
 ExtendedQuery extendQuery(const xml::Tree& pattern, int firstId);
+// The same extension (same failures) with the pattern, its labels and its
+// deletion costs as flat arrays by node number.
+FlatExtendedQuery extendQueryFlat(const xml::Tree& pattern, int firstId);
 
 // Marks every variable name of one character with a leading "C"; longer
 // names stay. An empty name is an unhandled case.

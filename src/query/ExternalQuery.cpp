@@ -19,6 +19,7 @@
 #include <deque>
 #include <limits>
 #include <utility>
+#include <variant>
 
 #include "platform/FatalError.hpp"
 #include "query/Embedding.hpp"
@@ -295,20 +296,32 @@ SubQueryResult evalSimpleQuery(SearchMode searchMode, SearchType searchType,
     evalType = searchType;
   }
 
-  auto numbering = std::make_shared<const Lazy<ExtendedQuery>>([extended, pattern, firstId] {
-    return extended ? extendQuery(pattern, firstId) : plainNumbering(pattern, firstId);
+  // The extended numbering keeps its pattern as flat arrays: the evaluator
+  // reads nothing else, and a tree of millions of nodes costs seconds.
+  using Numbering = std::variant<ExtendedQuery, FlatExtendedQuery>;
+  auto numbering = std::make_shared<const Lazy<Numbering>>([extended, pattern, firstId]() -> Numbering {
+    if (extended) return extendQueryFlat(pattern, firstId);
+    return plainNumbering(pattern, firstId);
   });
 
   SubQueryResult r;
   r.answers = lazy<AnswerList>([=] {
-    const ExtendedQuery& q = numbering->get();
     const SearchTypes noMarks;
+    const Numbering& n = numbering->get();
+    if (const auto* q = std::get_if<FlatExtendedQuery>(&n))
+      return evaluateQuery(q->pattern, AnswerList{}, std::to_string(firstId), elementIndex, textIndex, mapping,
+                           leafDelCost, extended ? q->searchTypes : noMarks, evalMode, evalType);
+    const auto& q = std::get<ExtendedQuery>(n);
     return evaluateQuery(q.tree, q.mapping, q.sumDelCost, AnswerList{}, std::to_string(firstId),
                          elementIndex, textIndex, mapping, leafDelCost,
                          extended ? q.searchTypes : noMarks, evalMode, evalType);
   });
-  r.variables = lazy<VarList>([numbering] { return numbering->get().variables; });
-  r.lastId = lazy<int>([numbering] { return numbering->get().lastId; });
+  r.variables = lazy<VarList>([numbering] {
+    return std::visit([](const auto& q) { return q.variables; }, numbering->get());
+  });
+  r.lastId = lazy<int>([numbering] {
+    return std::visit([](const auto& q) { return q.lastId; }, numbering->get());
+  });
   return r;
 }
 

@@ -342,6 +342,67 @@ TEST(ExtendQuery, Failures) {
             std::string::npos);
 }
 
+// The flat form written back as the tree it stands for.
+Tree treeOf(const FlatPattern& f, std::uint32_t n) {
+  const FlatPattern::Node& node = f.nodes[n];
+  if (node.text) return txTree(std::to_string(node.number));
+  std::vector<Tree> kids;
+  for (std::uint32_t i = 0; i < node.kidCount; ++i) kids.push_back(treeOf(f, f.kids[node.firstKid + i]));
+  return el(std::to_string(node.number), std::move(kids));
+}
+
+TEST(ExtendQueryFlat, GivesTheTreeAndListsOfTheTreeForm) {
+  Tree chain = el("name");
+  for (int i = 0; i < 6; ++i) chain = el("person", {chain});
+  const std::vector<Tree> patterns{
+      el("a"), txTree("t"), el("a", {txTree("t")}), chain,
+      el("site", {el("people", {el("and", {el("person", {el("name", {}, {{"var", "N"}})},
+                                             {{"var", "P"}, {"type", "E"}}),
+                                          el("x", {txTree("t")}, {{"var", "Xy"}})})})}),
+      el("r", {el("or", {el("a", {el("b")}), txTree("t"), el("xor", {el("c", {el("d", {el("e")})}), el("f")})})})};
+  for (const Tree& p : patterns) {
+    for (int first : {1, 2, 40}) {
+      const ExtendedQuery x = extendQuery(p, first);
+      const FlatExtendedQuery f = extendQueryFlat(p, first);
+      EXPECT_EQ(xml::show(treeOf(f.pattern, f.pattern.root)), xml::show(x.tree));
+      EXPECT_EQ(f.pattern.nodes.size(), x.mapping.size());
+      // Every pair of the lists is found at its number, and nothing else.
+      EXPECT_EQ(f.pattern.firstNumber, first);
+      ASSERT_EQ(f.pattern.labelAt.size(), x.mapping.size());
+      for (const auto& [id, label] : x.mapping) {
+        const std::string* at = f.pattern.labelAt[static_cast<std::size_t>(std::stoi(id) - first)];
+        ASSERT_NE(at, nullptr) << id;
+        EXPECT_EQ(*at, label) << id;
+      }
+      int costs = 0;
+      for (const int c : f.pattern.sdcAt) costs += c != 0;
+      EXPECT_EQ(costs, static_cast<int>(x.sumDelCost.size()));
+      for (const auto& [id, c] : x.sumDelCost)
+        EXPECT_EQ(f.pattern.sdcAt.at(static_cast<std::size_t>(std::stoi(id) - first)), c) << id;
+      EXPECT_EQ(f.variables, x.variables);
+      EXPECT_EQ(f.searchTypes, x.searchTypes);
+      EXPECT_EQ(f.lastId, x.lastId);
+    }
+  }
+}
+
+TEST(ExtendQueryFlat, FailsAsTheTreeFormFails) {
+  Tree chain = el("leaf");
+  for (int i = 0; i < 40; ++i) chain = el("e", {chain});
+  const std::vector<Tree> bad{
+      el("root", {chain}),
+      Tree(xml::TXNode{"t"}, {el("a")}),
+      el("a", {Tree(xml::TXNode{"t"}, {el("b")})}),
+      el("a", {el("and", {el("b"), Tree(xml::PINode{"p", "d"}, {})})}),
+      el("a", {el("x", {el("b", {el("c")}, {{"var", "X"}, {"var", "Y"}})})}),
+      el("a", {el("b", {el("c", {}, {{"var", ""}})})})};
+  for (const Tree& p : bad) {
+    const std::string tree = fatalReport([&] { extendQuery(p, 2); });
+    EXPECT_NE(tree, "<no error>");
+    EXPECT_EQ(fatalReport([&] { extendQueryFlat(p, 2); }), tree);
+  }
+}
+
 TEST(ExtendQuery, SmallListHelpers) {
   EXPECT_EQ(getSDC("7", SDC{{"3", 5}, {"7", 5}, {"7", 9}}), 5);
   EXPECT_EQ(getSDC("8", SDC{{"3", 5}}), 0);

@@ -5,6 +5,7 @@
 // Each must finish with the answers it always had.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,82 @@ TEST(NestedChains, SeventeenNestedElementsInTheAllMode) {
   for (int i = 1; i < 17; ++i) pattern = xml::elTree("person", {pattern});
   EXPECT_EQ(shown(runExtended(pattern, doc, "all")), "3:80:person^2^3 12:80:person^2^12");
   EXPECT_EQ(shown(runExtended(pattern, doc, "best")), "3:80:person^2^3 12:80:person^2^12");
+}
+
+TEST(NestedChains, LeavesOfOneLabelKeepTheirOwnIdsAndKinds) {
+  const index::ParsedText doc = index::parseText(kPeople);
+  // The extension repeats the name leaf under ids 5 and 6; the answer kept
+  // carries the id of the leaf that found it.
+  const xml::Tree chain = xml::elTree("person", {xml::elTree("person", {xml::elTree("name")})});
+  for (const char* mode : {"best", "all"})
+    EXPECT_EQ(shown(runExtended(chain, doc, mode)), "3:5:person^2^3(name^6^6) 12:5:person^2^12(name^6^15)")
+        << mode;
+  // A text leaf and an element leaf of one label find different things:
+  // no text reads "age", so the text is deleted.
+  const xml::Tree mixed = xml::elTree("person", {xml::elTree("and", {xml::elTree("age"), xml::txTree("age")})});
+  for (const char* mode : {"best", "all"})
+    EXPECT_EQ(shown(runExtended(mixed, doc, mode)), "3:5:person^2^3(age^4^10) 12:5:person^2^12(age^4^17)") << mode;
+  // Texts and elements of one "and", and a chain whose or-node holds both:
+  // every tie of the all mode keeps its own leaf answer.
+  const xml::Tree texts = xml::elTree(
+      "people", {xml::elTree("person", {xml::elTree("and", {xml::elTree("name", {xml::txTree("Anna Rossi")}),
+                                                            xml::txTree("Rome"), xml::elTree("city")})})});
+  for (const char* mode : {"best", "all"})
+    EXPECT_EQ(shown(runExtended(texts, doc, mode)),
+              "2:2:people^2^2(person^4^3(name^7^6('Anna Rossi^8^7'),'Rome^10^9',city^11^8))")
+        << mode;
+  const xml::Tree nested = xml::elTree(
+      "site", {xml::elTree("person", {xml::elTree("person", {xml::elTree("or", {xml::elTree("name"), xml::txTree("Rome")})})})});
+  EXPECT_EQ(shown(runExtended(nested, doc, "best")), "1:7:site^2^1(person^14^3(name^16^6))");
+  EXPECT_EQ(shown(runExtended(nested, doc, "all")),
+            "1:7:site^2^1(person^14^3(name^16^6)) 1:7:site^2^1(person^14^12(name^16^15))");
+}
+
+// The outcome of evaluating an extension, as answers or the error's text.
+std::string outcome(const std::function<AnswerList()>& run) {
+  try {
+    return shown(run());
+  } catch (const FatalError& e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+TEST(FlatPatterns, EvaluateAsTheirTrees) {
+  const index::ParsedText doc = index::parseText(kPeople);
+  using xml::elTree;
+  using xml::txTree;
+  xml::Tree chain = elTree("name");
+  for (int i = 0; i < 8; ++i) chain = elTree("person", {chain});
+  const std::vector<xml::Tree> patterns{
+      elTree("person"),
+      txTree("Rome"),
+      chain,
+      elTree("people", {elTree("person", {elTree("and", {elTree("name", {txTree("Anna Rossi")}), txTree("Rome"),
+                                                         elTree("city")})})}),
+      elTree("site", {elTree("person", {elTree("or", {elTree("city"), elTree("age")})})}),
+      elTree("people", {elTree("person", {elTree("xor", {elTree("city"), elTree("phone")})})}),
+      elTree("people", {elTree("person[2]", {elTree("name")})}),
+      elTree("people", {elTree("person[last]", {elTree("name")})}),
+      elTree("people", {elTree("person", {elTree("name[3]")})}),
+      elTree("site", {elTree("persona", {elTree("name", {}, {{"type", "N"}})})}),
+      elTree("person[1]", {elTree("name")})};
+  for (const xml::Tree& p : patterns) {
+    const ExtendedQuery tree = extendQuery(p, 2);
+    const FlatExtendedQuery flat = extendQueryFlat(p, 2);
+    for (const char* mode : {"best", "all"}) {
+      for (const char* type : {"E", "N"}) {
+        const std::string want = outcome([&] {
+          return evaluateQuery(tree.tree, tree.mapping, tree.sumDelCost, {}, "2", doc.elementIndex, doc.textIndex,
+                               doc.mapping, index::delcost, tree.searchTypes, searchModeOf(mode), searchTypeOf(type));
+        });
+        const std::string got = outcome([&] {
+          return evaluateQuery(flat.pattern, {}, "2", doc.elementIndex, doc.textIndex, doc.mapping, index::delcost,
+                               flat.searchTypes, searchModeOf(mode), searchTypeOf(type));
+        });
+        EXPECT_EQ(got, want) << compact(p) << " " << mode << type;
+      }
+    }
+  }
 }
 
 TEST(PatternLookups, TheFirstPairOfAnIdCountsWhateverItsSpelling) {
