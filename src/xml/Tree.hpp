@@ -17,7 +17,10 @@ namespace vorn::xml {
 template <class A>
 class RoseTree {
  public:
-  RoseTree() : node_(std::make_shared<Node>(A{}, std::vector<RoseTree>{})) {}
+  // Every default tree shares one empty node: records are made by the
+  // million with a tree filled in later, and an allocation each would be
+  // most of their cost.
+  RoseTree() : node_(emptyNode()) {}
   RoseTree(A label, std::vector<RoseTree> children)
       : node_(std::make_shared<Node>(std::move(label), std::move(children))) {}
   explicit RoseTree(A label) : RoseTree(std::move(label), {}) {}
@@ -63,6 +66,10 @@ class RoseTree {
     std::vector<RoseTree> children;
   };
   explicit RoseTree(std::shared_ptr<Node> node) noexcept : node_(std::move(node)) {}
+  static const std::shared_ptr<Node>& emptyNode() {
+    static const std::shared_ptr<Node> empty = std::make_shared<Node>(A{}, std::vector<RoseTree>{});
+    return empty;
+  }
   std::shared_ptr<Node> node_;
 };
 
