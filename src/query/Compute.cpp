@@ -36,14 +36,6 @@ const std::string* booleanRootName(const xml::Tree& t) {
   return nullptr;
 }
 
-// The first record of least cost (the first record of the stable cost sort).
-std::size_t cheapestIndex(const AnswerList& list) {
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < list.size(); ++i)
-    if (list[i].cost < list[best].cost) best = i;
-  return best;
-}
-
 // Every record of least cost, in input order, as combined records: the tie
 // group of the cost-sorted list.
 AnswerList tieGroup(const AnswerList& list) {
@@ -60,6 +52,13 @@ AnswerList tieGroup(const AnswerList& list) {
 // ---- Ordering and selection ------------------------------------------------
 
 bool embCostLeq(const NodePos& a, const NodePos& b) { return a.cost <= b.cost; }
+
+std::size_t cheapestIndex(const AnswerList& list) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < list.size(); ++i)
+    if (list[i].cost < list[best].cost) best = i;
+  return best;
+}
 
 std::pair<AnswerList, int> bubbleSortByEmbCost(AnswerList list, int flag) {
   if (list.empty()) unhandled("function bubbleSortByEmbCost");

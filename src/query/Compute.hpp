@@ -38,6 +38,10 @@ using AnswerList = std::vector<NodePos>;
 // True when the cost of a is at most the cost of b.
 bool embCostLeq(const NodePos& a, const NodePos& b);
 
+// The first record of least cost in a non-empty list (the first record of
+// the stable cost sort).
+std::size_t cheapestIndex(const AnswerList& list);
+
 // One bubble pass over a non-empty list with the given pass flag: gives the
 // list after the pass and the flag, which becomes 1 when the pass exchanged
 // two records of the same anchor. An empty list is a FatalError::unhandled.

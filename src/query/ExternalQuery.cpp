@@ -158,26 +158,19 @@ RootAnswers foldOrAll(const MemberChain& chain) {
   return {{}, std::move(p)};
 }
 
-std::size_t cheapestAt(const AnswerList& list) {
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < list.size(); ++i)
-    if (list[i].cost < list[best].cost) best = i;
-  return best;
-}
-
 // The fold of compute_ExtSum_best: the earliest cheapest record of every
 // member joined, the join formed once at the end (a join per member would
 // copy the sons gathered so far each time).
 RootAnswers foldAndBest(const MemberChain& chain) {
   std::vector<std::shared_ptr<const AnswerList>> lists{chain.answers(0)};
   if (lists.front()->empty()) return {};
-  std::vector<const Tree*> parts{&(*lists.front())[cheapestAt(*lists.front())].node};
-  int cost = (*lists.front())[cheapestAt(*lists.front())].cost;
+  std::vector<const Tree*> parts{&(*lists.front())[cheapestIndex(*lists.front())].node};
+  int cost = (*lists.front())[cheapestIndex(*lists.front())].cost;
   for (std::size_t k = 1; k < chain.size(); ++k) {
     lists.push_back(chain.answers(k));
     const AnswerList& a = *lists.back();
     if (a.empty()) return {};
-    const NodePos& y = a[cheapestAt(a)];
+    const NodePos& y = a[cheapestIndex(a)];
     if (k == 1) checkExternalTree(*parts.front());
     checkExternalTree(y.node);
     parts.push_back(&y.node);
@@ -193,7 +186,7 @@ RootAnswers foldOrBest(const MemberChain& chain) {
   std::vector<std::shared_ptr<const AnswerList>> lists{chain.answers(0)};
   std::vector<const Tree*> parts;  // none while the running list is empty
   int cost = 0;
-  auto cheapest = [](const AnswerList& a) -> const NodePos& { return a[cheapestAt(a)]; };
+  auto cheapest = [](const AnswerList& a) -> const NodePos& { return a[cheapestIndex(a)]; };
   if (!lists.front()->empty()) {
     parts.push_back(&cheapest(*lists.front()).node);
     cost = cheapest(*lists.front()).cost;
