@@ -97,6 +97,25 @@ std::vector<std::string> attrFormat(const xml::Attribute& attribute) {
 
 namespace {
 
+// A long result text, written out a chunk at a time: `text` collects it,
+// and the object is the spill step formatXML takes.
+class ChunkedOutput {
+ public:
+  explicit ChunkedOutput(std::ostream& stream) : stream_(stream) { text.reserve(2 * kChunk); }
+  void operator()(std::string& o) const {
+    if (o.size() >= kChunk) flush(o);
+  }
+  void flush(std::string& o) const {
+    stream_.write(o.data(), static_cast<std::streamsize>(o.size()));
+    o.clear();
+  }
+  std::string text;
+
+ private:
+  static constexpr std::size_t kChunk = 1 << 16;
+  std::ostream& stream_;
+};
+
 // Formats into `out`; `spill(out)` is called after each line once `out` has
 // grown past a chunk, and may empty it.
 template <class Spill>
@@ -254,15 +273,9 @@ std::string showFormattedXML(int depth, int mode, const xml::Tree& tree) {
 
 void writeFormattedXML(std::ostream& stream, int depth, int mode, const xml::Tree& tree) {
   checkPrintable(tree);
-  constexpr std::size_t chunk = 1 << 16;
-  std::string out;
-  out.reserve(2 * chunk);
-  formatXML(depth, mode, tree, out, [&](std::string& o) {
-    if (o.size() < chunk) return;
-    stream.write(o.data(), static_cast<std::streamsize>(o.size()));
-    o.clear();
-  });
-  stream.write(out.data(), static_cast<std::streamsize>(out.size()));
+  ChunkedOutput spill(stream);
+  formatXML(depth, mode, tree, spill.text, spill);
+  spill.flush(spill.text);
 }
 
 std::vector<std::string> searchVars(std::string_view s, std::vector<std::string> names) {
@@ -443,15 +456,9 @@ void writeRemaining(std::ostream& stream, const query::RemainingDocument& doc) {
     writeFormattedXML(stream, 0, 1, xml::elTree("0000", {doc.build(1)}));
     return;
   }
-  constexpr std::size_t chunk = 1 << 16;
   constexpr std::int32_t large = 512;  // nodes in a subtree built at once, at most
-  std::string out;
-  out.reserve(2 * chunk);
-  auto spill = [&](std::string& o) {
-    if (o.size() < chunk) return;
-    stream.write(o.data(), static_cast<std::streamsize>(o.size()));
-    o.clear();
-  };
+  ChunkedOutput spill(stream);
+  std::string& out = spill.text;
   struct Open {
     std::vector<std::int32_t> kids;
     std::size_t next;
@@ -482,7 +489,7 @@ void writeRemaining(std::ostream& stream, const query::RemainingDocument& doc) {
   emit(1, 1);
   closeOpenElements(open, out, emit, spill);
   out += "</" + root + ">\n";
-  stream.write(out.data(), static_cast<std::streamsize>(out.size()));
+  spill.flush(out);
 }
 
 // Writes "0000" over the list exctractTree(code, .) makes of the records
@@ -541,14 +548,8 @@ void writeAnswers(std::ostream& stream, ForEach&& forEach, ForEachPiece&& forEac
       if (kept(a)) check(a);
     });
   if (fails) throw FatalError::unhandled(kPrintFailure);
-  constexpr std::size_t chunk = 1 << 16;
-  std::string out;
-  out.reserve(2 * chunk);
-  auto spill = [&](std::string& o) {
-    if (o.size() < chunk) return;
-    stream.write(o.data(), static_cast<std::streamsize>(o.size()));
-    o.clear();
-  };
+  ChunkedOutput spill(stream);
+  std::string& out = spill.text;
   const std::string root = control("0000", 1);
   out += "<" + root + ">\n";
   forEach([&](const index::NodePos& a) {
@@ -558,7 +559,7 @@ void writeAnswers(std::ostream& stream, ForEach&& forEach, ForEachPiece&& forEac
     spill(out);
   });
   out += "</" + root + ">\n";
-  stream.write(out.data(), static_cast<std::streamsize>(out.size()));
+  spill.flush(out);
 }
 
 void writeAnswers(std::ostream& stream, const query::AnswerList& records, int code) {

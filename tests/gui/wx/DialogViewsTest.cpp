@@ -24,11 +24,13 @@
 #include "gui/wx/NestingDialogView.hpp"
 #include "gui/wx/ResultViewerView.hpp"
 #include "gui/wx/WxServices.hpp"
+#include "gui/wx/WxTestSupport.hpp"
 
 namespace vorn::gui::wx {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::choose;
 
 // ---- helpers
 
@@ -42,15 +44,6 @@ void press(wxButton* button) {
   wxCommandEvent e(wxEVT_BUTTON, button->GetId());
   e.SetEventObject(button);
   button->HandleWindowEvent(e);
-}
-
-void choose(wxComboBox* combo, int index) {
-  combo->SetSelection(index);
-  wxCommandEvent e(wxEVT_COMBOBOX, combo->GetId());
-  e.SetEventObject(combo);
-  e.SetInt(index);
-  e.SetString(combo->GetString(index));
-  combo->HandleWindowEvent(e);
 }
 
 void select(wxListBox* list, int index) {

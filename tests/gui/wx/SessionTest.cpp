@@ -171,13 +171,7 @@ class SessionTest : public ::testing::Test {
   }
   // The combo box as GTK reports a choice from its pop-up.
   void chooseCondition(int index) {
-    wxComboBox* combo = frame->conditionCombo;
-    combo->SetSelection(index);
-    wxCommandEvent e(wxEVT_COMBOBOX, combo->GetId());
-    e.SetEventObject(combo);
-    e.SetInt(index);
-    e.SetString(combo->GetString(index));
-    combo->HandleWindowEvent(e);
+    testing::choose(frame->conditionCombo, index);
     pump();
   }
   // One insertion through the insert-choice list.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/combobox.h>
 #include <wx/listbox.h>
 #include <wx/utils.h>
 
@@ -36,6 +37,16 @@ bool pumpUntil(Done done, int ms = 3000) {
   }
   wxYield();
   return done();
+}
+
+// Picks item `index` of a combo box as GTK reports a choice from its pop-up.
+inline void choose(wxComboBox* combo, int index) {
+  combo->SetSelection(index);
+  wxCommandEvent e(wxEVT_COMBOBOX, combo->GetId());
+  e.SetEventObject(combo);
+  e.SetInt(index);
+  e.SetString(combo->GetString(index));
+  combo->HandleWindowEvent(e);
 }
 
 // A screen point inside row `n` of `list`, or (-1, -1) when the row is not
