@@ -80,8 +80,11 @@ class Stream {
 };
 using StreamPtr = std::unique_ptr<Stream>;
 
-AnswerList drain(Stream& s) {
+// expected: how many records the stream likely gives, room made up front
+// (a list grown by doubling writes twice its final size to fresh memory).
+AnswerList drain(Stream& s, std::size_t expected = 0) {
   AnswerList out;
+  out.reserve(expected);
   NodePos r;
   while (s.next(r)) out.push_back(std::move(r));
   return out;
@@ -955,7 +958,8 @@ AnswerList evaluateRoot(const V& v, const typename V::Node& query, const std::fu
   }
   auto parents = std::make_shared<const AnswerList>(std::move(cands));
   StreamPtr s = evaluate(cx, v, v.child(query, 0), parents, rootId, 0, 1);
-  AnswerList out = drain(*s);
+  // Outside the all mode a candidate gives about one answer.
+  AnswerList out = drain(*s, mode == SearchMode::All ? 0 : parents->size());
   for (NodePos& r : out) r.cost += r.renCost;
   return out;
 }

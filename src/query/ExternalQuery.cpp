@@ -482,21 +482,40 @@ void PairedAnswers::forEach(const std::function<void(const NodePos&)>& visit) co
 // ---- Variables and conditions ------------------------------------------
 
 namespace {
-// The answers with their roots adjusted, once the filter flag is known good.
-AnswerList adjustedAnswers(const AnswerList& answers, int filterFlag) {
+// Whether adjustRoot marks the record's root; fails as adjustRoot does.
+bool takesRootMark(const NodePos& record) {
+  const xml::XMLNode& root = record.node.label();
+  if (const auto* el = std::get_if<ELNode>(&root); el && el->attributes.empty())
+    return el->name == "and" || el->name == "or" || el->name == "xor";
+  if (std::holds_alternative<TXNode>(root) && record.node.children().empty()) return false;
+  unhandled("./ExternalQuery:(130,0)-(134,58)|function adjustRoot");
+}
+
+// The answers with their roots adjusted. Most lists have no root to mark and
+// are used as they stand; otherwise the adjusted list is made in `changed`.
+const AnswerList& adjustedAnswers(const AnswerList& answers, AnswerList& changed) {
+  std::size_t i = 0;
+  while (i < answers.size() && !takesRootMark(answers[i])) ++i;
+  if (i == answers.size()) return answers;
+  changed.reserve(answers.size());
+  changed.assign(answers.begin(), answers.begin() + static_cast<std::ptrdiff_t>(i));
+  for (; i < answers.size(); ++i) changed.push_back(adjustRoot(answers[i]));
+  return changed;
+}
+
+// The same, once the filter flag is known good.
+const AnswerList& adjustedAnswers(const AnswerList& answers, int filterFlag, AnswerList& changed) {
   if (filterFlag != 0 && filterFlag != 1)
     unhandled("./ExternalQuery:(110,0)-(118,80)|function mangeVarsAndConds");
-  AnswerList adjusted;
-  adjusted.reserve(answers.size());
-  for (const NodePos& a : answers) adjusted.push_back(adjustRoot(a));
-  return adjusted;
+  return adjustedAnswers(answers, changed);
 }
 }  // namespace
 
 AnswerList mangeVarsAndConds(const std::shared_ptr<const Lazy<xml::Tree>>& dataTree,
                              const ConditionSet& conditions, const AnswerList& answers,
                              const VarList& variables, int filterFlag) {
-  const AnswerList adjusted = adjustedAnswers(answers, filterFlag);
+  AnswerList changed;
+  const AnswerList& adjusted = adjustedAnswers(answers, filterFlag, changed);
 
   if (filterFlag == 1) {
     // With no answer neither the document nor the conditions are looked at.
@@ -514,7 +533,8 @@ AnswerList mangeVarsAndConds(const std::shared_ptr<const Lazy<xml::Tree>>& dataT
 
 AnswerList mangeVarsAndConds(const Lazy<index::DocumentNodes>& document, const ConditionSet& conditions,
                              const AnswerList& answers, const VarList& variables, int filterFlag) {
-  const AnswerList adjusted = adjustedAnswers(answers, filterFlag);
+  AnswerList changed;
+  const AnswerList& adjusted = adjustedAnswers(answers, filterFlag, changed);
 
   if (filterFlag == 1) {
     if (adjusted.empty()) return {};
@@ -528,15 +548,10 @@ AnswerList mangeVarsAndConds(const Lazy<index::DocumentNodes>& document, const C
 // ---- Answers and the result tree ---------------------------------------
 
 NodePos adjustRoot(const NodePos& record) {
-  const xml::XMLNode& root = record.node.label();
-  if (const auto* el = std::get_if<ELNode>(&root); el && el->attributes.empty()) {
-    if (el->name != "and" && el->name != "or" && el->name != "xor") return record;
-    NodePos r = record;
-    r.node = setLabel(record.node, "1^0");
-    return r;
-  }
-  if (std::holds_alternative<TXNode>(root) && record.node.children().empty()) return record;
-  unhandled("./ExternalQuery:(130,0)-(134,58)|function adjustRoot");
+  if (!takesRootMark(record)) return record;
+  NodePos r = record;
+  r.node = setLabel(record.node, "1^0");
+  return r;
 }
 
 std::vector<xml::Tree> exctractTree(int code, const AnswerList& answers) {
@@ -699,9 +714,8 @@ QueryOutcome runExternalQuery(const std::string& searchMode, const std::string& 
   // The document is read by preorder number from the index's own arrays:
   // no numbered data tree is built.
   if (flag == 0 && unbuilt) {
-    AnswerList adjusted;
-    adjusted.reserve(answers.size());
-    for (const NodePos& a : answers) adjusted.push_back(adjustRoot(a));
+    AnswerList changed;
+    const AnswerList& adjusted = adjustedAnswers(answers, changed);
     auto remaining = std::make_shared<const RemainingDocument>(adjusted, variables, doc.documentNodes->get(), conditions);
     if (remaining->whole()) {
       remaining->check();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 #include "platform/FatalError.hpp"
@@ -41,6 +42,60 @@ xml::XMLNode firstComponentLabel(const xml::XMLNode& n) {
 Tree plainCopy(const Tree& t) { return xml::mapTree(firstComponentLabel, t); }
 
 }  // namespace
+
+// The answers of one pattern mostly have one shape (person(name) for every
+// person), and their plain copies are immutable, so equal copies are made
+// once and shared: a run then allocates per shape, not per answer. Only
+// element and text nodes are shared; their equality is the label and the
+// identity of each (already shared) child.
+class PlainCopies {
+ public:
+  Tree copy(const Tree& t) {
+    return xml::cataTree<Tree>(
+        [this](const xml::XMLNode& label, std::vector<Tree> kids) { return shared(firstComponentLabel(label), std::move(kids)); },
+        t);
+  }
+
+ private:
+  struct Probe {
+    const xml::XMLNode* label;
+    const std::vector<Tree>* kids;
+  };
+  static Probe probeOf(const Tree& t) { return {&t.label(), &t.children()}; }
+  static const std::string* textOf(const xml::XMLNode& l) {
+    if (const auto* e = std::get_if<xml::ELNode>(&l)) return e->attributes.empty() ? &e->name : nullptr;
+    if (const auto* x = std::get_if<xml::TXNode>(&l)) return &x->text;
+    return nullptr;
+  }
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(const Probe& p) const {
+      std::size_t h = std::hash<std::string_view>{}(*textOf(*p.label)) ^ p.label->index();
+      for (const Tree& k : *p.kids) h = (h ^ std::hash<const void*>{}(k.identity())) * 0x9E3779B97F4A7C15ull;
+      return h;
+    }
+    std::size_t operator()(const Tree& t) const { return (*this)(probeOf(t)); }
+  };
+  struct Equal {
+    using is_transparent = void;
+    bool operator()(const Probe& a, const Probe& b) const {
+      if (a.label->index() != b.label->index() || *textOf(*a.label) != *textOf(*b.label)) return false;
+      return std::equal(a.kids->begin(), a.kids->end(), b.kids->begin(), b.kids->end(),
+                        [](const Tree& x, const Tree& y) { return x.identity() == y.identity(); });
+    }
+    bool operator()(const Tree& a, const Probe& b) const { return (*this)(probeOf(a), b); }
+    bool operator()(const Probe& a, const Tree& b) const { return (*this)(a, probeOf(b)); }
+    bool operator()(const Tree& a, const Tree& b) const { return (*this)(probeOf(a), probeOf(b)); }
+  };
+
+  Tree shared(xml::XMLNode label, std::vector<Tree> kids) {
+    if (textOf(label) == nullptr) return Tree(std::move(label), std::move(kids));
+    if (auto it = made_.find(Probe{&label, &kids}); it != made_.end()) return *it;
+    return *made_.insert(Tree(std::move(label), std::move(kids))).first;
+  }
+
+  std::unordered_set<Tree, Hash, Equal> made_;
+};
 
 // ---- Answer rebuilding -------------------------------------------------------
 
@@ -465,7 +520,11 @@ bool noConditionsIn(const ConditionSet& conditions) {
 
 AnswerStep::AnswerStep(const std::vector<Variable>& variables, const index::DocumentNodes& document,
                        const ConditionSet& conditions)
-    : variables_(variables), document_(document), conditions_(conditions), noConditions_(noConditionsIn(conditions)) {}
+    : variables_(variables),
+      document_(document),
+      conditions_(conditions),
+      noConditions_(noConditionsIn(conditions)),
+      plain_(std::make_unique<PlainCopies>()) {}
 
 AnswerStep::~AnswerStep() = default;
 
@@ -481,14 +540,14 @@ std::optional<index::NodePos> AnswerStep::apply(const index::NodePos& a) {
   };
   if (variables_.empty()) {
     if (!noConditions_) return std::nullopt;
-    if (!isCombinedRoot(a.node)) return withTree(buildNewEmbedd({}, a.node).first);
+    if (!isCombinedRoot(a.node)) return withTree(plain_->copy(a.node));
     // The members of combined answers recur in many pairings: each is
     // copied once.
     std::vector<Tree> kids;
     kids.reserve(a.node.children().size());
     for (const Tree& c : a.node.children()) {
       auto [it, fresh] = copied_.try_emplace(c.identity());
-      if (fresh) it->second = {c, plainCopy(c)};
+      if (fresh) it->second = {c, plain_->copy(c)};
       kids.push_back(it->second.second);
     }
     return withTree(Tree(firstComponentLabel(a.node.label()), std::move(kids)));
@@ -546,6 +605,7 @@ std::vector<index::NodePos> manageVariables(const std::vector<index::NodePos>& a
                                             const ConditionSet& conditions, int polarity) {
   std::vector<index::NodePos> out;
   if (polarity != negativePolarity) {
+    if (variables.empty() && noConditionsIn(conditions)) out.reserve(answers.size());  // every answer survives
     runVariables(listSource(answers), variables, document, conditions, polarity, out, nullptr);
     return out;
   }

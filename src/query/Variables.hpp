@@ -86,6 +86,7 @@ Tree remainingDocument(const std::vector<index::NodePos>& answers, const std::ve
                        const index::DocumentNodes& document, const ConditionSet& conditions);
 
 class RemovalMarks;
+class PlainCopies;
 
 // Answers given one at a time: the source calls its argument with each
 // answer in order.
@@ -120,6 +121,8 @@ class AnswerStep {
   bool noConditions_;
   // member identity -> (the member, kept alive so the identity stays its own; its plain copy)
   std::unordered_map<const void*, std::pair<Tree, Tree>> copied_;
+  // Equal plain copies made once (answers of one shape share their copy).
+  std::unique_ptr<PlainCopies> plain_;
 };
 
 // The same document kept as marks on the document until it is built, whole
