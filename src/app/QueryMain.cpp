@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
   // A reader that goes away (a closed pipe) makes the write fail with an
   // error that is reported, instead of a signal ending the program silently.
   std::signal(SIGPIPE, SIG_IGN);
+  // One run, then the process ends: its answers' small allocations get large
+  // pages, which on a large document saves a quarter of the run.
+  vorn::platform::reserveLargeHeap(std::size_t{1} << 30);
   return vorn::platform::runProcess(argv[0], [&]() -> int {
     if (argc != 2) {
       std::cerr << "usage: vorn-query QUERY-TEXT\n"

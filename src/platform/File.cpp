@@ -5,11 +5,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <streambuf>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +70,40 @@ void preferLargePages(const void* data, std::size_t size) {
 #else
   (void)data;
   (void)size;
+#endif
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VORN_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORN_OWN_ALLOCATOR 1
+#endif
+#endif
+
+void reserveLargeHeap(std::size_t room) {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(VORN_OWN_ALLOCATOR)
+  constexpr std::uintptr_t large = std::uintptr_t{1} << 21;
+  if (room < 2 * large || room > static_cast<std::size_t>(std::numeric_limits<int>::max())) return;
+  // The heap grows by the top pad the next time it runs out, which the
+  // blocks below make happen; the pad goes back to its default after, so
+  // that no later growth asks for this much. Trimming stays off: a trimmed
+  // and regrown top would come back with small pages.
+  (void)::mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+  (void)::mallopt(M_TOP_PAD, static_cast<int>(room));
+  char* const before = static_cast<char*>(::sbrk(0));
+  constexpr std::size_t block = 64 << 10;  // under the size malloc maps on its own
+  void* held[64];
+  std::size_t n = 0;
+  while (n < std::size(held) && static_cast<char*>(::sbrk(0)) == before) held[n++] = std::malloc(block);
+  while (n > 0) std::free(held[--n]);
+  (void)::mallopt(M_TOP_PAD, 128 << 10);
+  char* const after = static_cast<char*>(::sbrk(0));
+  const auto from = (reinterpret_cast<std::uintptr_t>(before) + large - 1) & ~(large - 1);
+  const auto to = reinterpret_cast<std::uintptr_t>(after) & ~(large - 1);
+  if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)room;
 #endif
 }
 

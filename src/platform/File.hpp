@@ -1,5 +1,6 @@
 // Platform file access: whole-file reads and appends, standard input read
-// whole, and standard output that keeps its write failures.
+// whole, and standard output that keeps its write failures; and the memory
+// hints for the large buffers a read document fills.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,15 @@ std::string readTextFile(const std::string& path);
 // touch, so a buffer of hundreds of megabytes filled once costs far less
 // with 2 MB pages.
 void preferLargePages(const void* data, std::size_t size);
+
+// For a process that runs once and ends: grows the heap by `room` bytes
+// backed by large pages where the system has them, and keeps freed memory in
+// the process. A run builds its answers from millions of small allocations,
+// and each fresh 4 KB page of them costs a trap on first touch. Untouched
+// room costs address space only; when the system refuses the room, the
+// heap stays as it was. Nothing happens under the sanitizers, whose
+// allocator keeps no such heap.
+void reserveLargeHeap(std::size_t room);
 
 // Gives the whole pages inside [data, data + size) back to the system; they
 // read as zeros if touched again. For the unused tail of a buffer that is
