@@ -131,5 +131,33 @@ TEST(ManageVariables, DeletionAlternativeVariableCountsForItsName) {
             "2,0,4,0,5 item(price('30'))");
 }
 
+TEST(AnswerStep, AnswersOfOneShapeShareTheirPlainCopy) {
+  const index::DocumentNodes unread;  // no variables: the document is not read
+  const std::vector<Variable> noVariables;
+  const ConditionSet none;
+  AnswerStep step(noVariables, unread, none);
+  auto plain = [&](const Tree& t) { return step.apply({2, 0, 4, 0, 0, t})->node; };
+  const Tree first = plain(E("item^2^5", {E("price^3^6"), T("x^4^7")}));
+  const Tree second = plain(E("item^2^9", {E("price^3^10"), T("x^4^11")}));
+  EXPECT_EQ(dump(first), "item(price,'x')");
+  EXPECT_EQ(first.identity(), second.identity());
+  // A label, a kind or a son apart is another copy.
+  const std::vector<Tree> others{
+      E("items^2^5", {E("price^3^6"), T("x^4^7")}),
+      E("item^2^5", {T("price^3^6"), T("x^4^7")}),
+      E("item^2^5", {E("price^3^6"), E("x^4^7")}),
+      E("item^2^5", {E("price^3^6")}),
+      E("item^2^5", {T("x^4^7"), E("price^3^6")}),
+      E("item^2^5", {E("price^3^6", {T("x^4^7")})}),
+  };
+  const std::vector<std::string> shown{"items(price,'x')", "item('price','x')", "item(price,x)",
+                                       "item(price)",      "item('x',price)",   "item(price('x'))"};
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    const Tree copy = plain(others[i]);
+    EXPECT_EQ(dump(copy), shown[i]);
+    EXPECT_NE(copy.identity(), first.identity()) << shown[i];
+  }
+}
+
 }  // namespace
 }  // namespace vorn::query
