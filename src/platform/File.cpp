@@ -99,7 +99,10 @@ void reserveLargeHeap(std::size_t room) {
   while (n > 0) std::free(held[--n]);
   (void)::mallopt(M_TOP_PAD, 128 << 10);
   char* const after = static_cast<char*>(::sbrk(0));
-  const auto from = (reinterpret_cast<std::uintptr_t>(before) + large - 1) & ~(large - 1);
+  // The first megabytes keep small pages: a small run's memory would
+  // otherwise round up to whole large pages.
+  constexpr std::uintptr_t smallHead = std::uintptr_t{4} << 20;
+  const auto from = (reinterpret_cast<std::uintptr_t>(before) + smallHead + large - 1) & ~(large - 1);
   const auto to = reinterpret_cast<std::uintptr_t>(after) & ~(large - 1);
   if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 #else

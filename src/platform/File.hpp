@@ -24,9 +24,9 @@ std::string readTextFile(const std::string& path);
 // with 2 MB pages.
 void preferLargePages(const void* data, std::size_t size);
 
-// For a process that runs once and ends: grows the heap by `room` bytes
-// backed by large pages where the system has them, and keeps freed memory in
-// the process. A run builds its answers from millions of small allocations,
+// For a process that runs once and ends: grows the heap by `room` bytes,
+// backed past its first few megabytes by large pages where the system has
+// them, and keeps freed memory in the process. A run builds its answers from millions of small allocations,
 // and each fresh 4 KB page of them costs a trap on first touch. Untouched
 // room costs address space only; when the system refuses the room, the
 // heap stays as it was. Nothing happens under the sanitizers, whose
