@@ -26,11 +26,11 @@ void preferLargePages(const void* data, std::size_t size);
 
 // For a process that runs once and ends: grows the heap by `room` bytes,
 // backed past its first few megabytes by large pages where the system has
-// them, and keeps freed memory in the process. A run builds its answers from millions of small allocations,
-// and each fresh 4 KB page of them costs a trap on first touch. Untouched
-// room costs address space only; when the system refuses the room, the
-// heap stays as it was. Nothing happens under the sanitizers, whose
-// allocator keeps no such heap.
+// them, and keeps freed memory in the process. A run builds its answers
+// from millions of small allocations, and each fresh 4 KB page of them
+// costs a trap on first touch. Untouched room costs address space only;
+// when the system refuses the room, the heap stays as it was. Nothing
+// happens under the sanitizers, whose allocator keeps no such heap.
 void reserveLargeHeap(std::size_t room);
 
 // Gives the whole pages inside [data, data + size) back to the system; they

@@ -52,7 +52,9 @@ class PlainCopies {
  public:
   Tree copy(const Tree& t) {
     return xml::cataTree<Tree>(
-        [this](const xml::XMLNode& label, std::vector<Tree> kids) { return shared(firstComponentLabel(label), std::move(kids)); },
+        [this](const xml::XMLNode& label, std::vector<Tree> kids) {
+          return shared(firstComponentLabel(label), std::move(kids));
+        },
         t);
   }
 
