@@ -154,9 +154,18 @@ NodePos raiseRecord(const NodePos& record, int added) {
 }
 
 NodePos mergeRecord(const NodePos& x, const NodePos& y, int c) {
-  const auto* xe = std::get_if<xml::ELNode>(&x.node.label());
-  if (!xe || !std::holds_alternative<xml::ELNode>(y.node.label())) unhandled("function merge");
-  std::vector<xml::Tree> children = x.node.children();
+  NodePos shared = x;  // a second handle: the sons are copied
+  return mergeRecord(std::move(shared), y, c);
+}
+
+bool mergeable(const NodePos& x, const NodePos& y) {
+  return std::holds_alternative<xml::ELNode>(x.node.label()) && std::holds_alternative<xml::ELNode>(y.node.label());
+}
+
+NodePos mergeRecord(NodePos&& x, const NodePos& y, int c) {
+  if (!mergeable(x, y)) unhandled("function merge");
+  xml::ELNode root = std::get<xml::ELNode>(x.node.label());
+  std::vector<xml::Tree> children = std::move(x.node).takeChildren();
   const auto& yc = y.node.children();
   children.insert(children.end(), yc.begin(), yc.end());
   NodePos r;
@@ -165,7 +174,7 @@ NodePos mergeRecord(const NodePos& x, const NodePos& y, int c) {
   r.last = x.last;
   r.renCost = x.renCost;
   r.cost = x.cost + y.cost + c;
-  r.node = xml::Tree(xml::ELNode{xe->name, xe->attributes}, std::move(children));
+  r.node = xml::Tree(std::move(root), std::move(children));
   return r;
 }
 
@@ -182,21 +191,23 @@ NodePos combinedRecord(int cost, xml::Tree tree) {
 
 // ---- "and" node ------------------------------------------------------------
 
-AnswerList compute_sum_best(const AnswerList& left, const AnswerList& right, int sdc) {
+AnswerList compute_sum_best(AnswerList left, AnswerList right, int sdc) {
   if (left.empty() || right.empty()) return {};
-  return compute_sum_best_aux(embSort(left), embSort(right), sdc);
+  return compute_sum_best_aux(embSort(std::move(left)), embSort(std::move(right)), sdc);
 }
 
-AnswerList compute_sum_best_aux(const AnswerList& L, const AnswerList& R, int sdc) {
+AnswerList compute_sum_best_aux(AnswerList L, const AnswerList& R, int sdc) {
   AnswerList out;
   std::size_t i = 0, j = 0;
   while (i < L.size() && j < R.size()) {
     const NodePos& x = L[i];
     const NodePos& y = R[j];
     if (x.pre == y.pre) {
-      out.push_back(mergeRecord(x, y, sdc));
-      i = nextPre(x.pre, L, i + 1);
-      j = nextPre(x.pre, R, j + 1);
+      // x is read no more: the rest of its anchor is skipped.
+      const int anchor = x.pre;
+      out.push_back(mergeRecord(std::move(L[i]), y, sdc));
+      i = nextPre(anchor, L, i + 1);
+      j = nextPre(anchor, R, j + 1);
     } else if (x.pre < y.pre) {
       ++i;
     } else {
@@ -262,12 +273,12 @@ AnswerList compute_sum_all(const AnswerList& left, const AnswerList& right, int 
 
 // ---- "or" node -------------------------------------------------------------
 
-AnswerList compute_min_best(const AnswerList& left, const AnswerList& right, int sdc) {
+AnswerList compute_min_best(AnswerList left, AnswerList right, int sdc) {
   if (left.empty() && right.empty()) return {};
-  return compute_min_best_aux(embSort(left), embSort(right), sdc);
+  return compute_min_best_aux(embSort(std::move(left)), embSort(std::move(right)), sdc);
 }
 
-AnswerList compute_min_best_aux(const AnswerList& L, const AnswerList& R, int sdc) {
+AnswerList compute_min_best_aux(AnswerList L, const AnswerList& R, int sdc) {
   AnswerList out;
   std::size_t i = 0, j = 0;
   for (;;) {
@@ -282,13 +293,13 @@ AnswerList compute_min_best_aux(const AnswerList& L, const AnswerList& R, int sd
     } else {
       const NodePos& x = L[i];
       const NodePos& y = R[j];
+      const int a = x.pre;
       if (x.cost < y.cost)
         out.push_back(raiseRecord(x, sdc));
       else if (x.cost > y.cost)
         out.push_back(raiseRecord(y, sdc));
       else
-        out.push_back(mergeRecord(x, y, sdc));
-      int a = x.pre;
+        out.push_back(mergeRecord(std::move(L[i]), y, sdc));  // x is read no more
       i = nextPre(a, L, i + 1);
       j = nextPre(a, R, j + 1);
     }

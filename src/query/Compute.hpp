@@ -87,6 +87,12 @@ NodePos raiseRecord(const NodePos& record, int added);
 // The merged record of x and y with c (see above). A tree whose root is not
 // an element is a FatalError::unhandled.
 NodePos mergeRecord(const NodePos& x, const NodePos& y, int c);
+// The same, taking x over: its sons are moved, not copied, when x holds the
+// only handle to its tree (a record built by an earlier merge and passed
+// along), so folding many sons does not copy the sons gathered so far.
+NodePos mergeRecord(NodePos&& x, const NodePos& y, int c);
+// Whether mergeRecord takes x and y (both trees have element roots).
+bool mergeable(const NodePos& x, const NodePos& y);
 // (1, 0, 0, 0, cost, tree).
 NodePos combinedRecord(int cost, xml::Tree tree);
 
@@ -95,9 +101,10 @@ NodePos combinedRecord(int cost, xml::Tree tree);
 // One record per anchor present in both lists: the merge of the cheapest
 // record of each side (the earliest among equal costs). Ascending anchor.
 // An empty left list gives the empty list without the right list being read.
-AnswerList compute_sum_best(const AnswerList& left, const AnswerList& right, int sdc);
+// The lists are taken by value: a fold passes its accumulator over.
+AnswerList compute_sum_best(AnswerList left, AnswerList right, int sdc);
 // The walk of compute_sum_best over two lists already in embSort order.
-AnswerList compute_sum_best_aux(const AnswerList& left, const AnswerList& right, int sdc);
+AnswerList compute_sum_best_aux(AnswerList left, const AnswerList& right, int sdc);
 // Every pairing at an anchor, in left-major order (x1y1, x1y2, ..., x2y1...);
 // the lists are not sorted. Follows the order of the left list.
 AnswerList compute_sum_all(const AnswerList& left, const AnswerList& right, int sdc);
@@ -110,8 +117,8 @@ std::pair<AnswerList, AnswerList> compute_sum_aux(const NodePos& x, const Answer
 
 // One record per anchor of either list, ascending: the cheaper side's first
 // record raised by sdc, or on equal costs their merge (cost 2c + sdc).
-AnswerList compute_min_best(const AnswerList& left, const AnswerList& right, int sdc);
-AnswerList compute_min_best_aux(const AnswerList& left, const AnswerList& right, int sdc);
+AnswerList compute_min_best(AnswerList left, AnswerList right, int sdc);
+AnswerList compute_min_best_aux(AnswerList left, const AnswerList& right, int sdc);
 // Every cheapest answer per anchor: an anchor of one side passes all its
 // records raised; at a shared anchor the cheaper side's lowest-cost tie run
 // raised, or on equal lowest costs every left-major pairing of the two tie

@@ -30,6 +30,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <tuple>
 
@@ -446,7 +447,7 @@ class FoldStream : public Stream {
           {
             AnswerList right;
             for (NodePos r; pull(right_, r);) right.push_back(std::move(r));
-            list_ = op_ == Op::Or ? compute_min_best(left_, right, sdc_)
+            list_ = op_ == Op::Or ? compute_min_best(std::move(left_), std::move(right), sdc_)
                     : all_        ? compute_xor_all(left_, right, sdc_)
                                   : compute_xor_best(left_, right, sdc_);
           }
@@ -464,7 +465,8 @@ class FoldStream : public Stream {
             AnswerList right;
             right.push_back(std::move(peek_));
             for (NodePos r; pull(right_, r);) right.push_back(std::move(r));
-            list_ = op_ == Op::And ? compute_sum_best(left_, right, sdc_) : compute_min_all(left_, right, sdc_);
+            list_ = op_ == Op::And ? compute_sum_best(std::move(left_), std::move(right), sdc_)
+                                   : compute_min_all(left_, right, sdc_);
           }
           left_ = {};
           phase_ = Phase::List;
@@ -548,7 +550,7 @@ class FoldStream : public Stream {
           firstPair_ = false;
         }
         if (kept_.empty() && !hasPeek_ && !pullRight()) return Turn::End;
-        turn(x);
+        turn(std::move(x));
       }
     }
 
@@ -564,15 +566,24 @@ class FoldStream : public Stream {
       return true;
     }
 
-    void turn(const NodePos& x) {
+    // x's pairings with the right records of its anchor, x taken over by the
+    // last: each merge waits for the next one to know whether it is the last.
+    void turn(NodePos&& x) {
       std::vector<NodePos> nextKept;
+      std::optional<std::size_t> waiting;  // in nextKept: the right record of the merge to come
+      auto pair = [&](NodePos&& y) {
+        // A merge that cannot be made fails here, before anything more is read.
+        if (!mergeable(x, y)) (void)mergeRecord(x, y, sdc_);
+        if (waiting) list_.push_back(mergeRecord(x, nextKept[*waiting], sdc_));
+        waiting = nextKept.size();
+        nextKept.push_back(std::move(y));
+      };
       bool stopped = false;
       for (NodePos& y : kept_) {
         if (stopped) {
           nextKept.push_back(std::move(y));
         } else if (y.pre == x.pre) {
-          list_.push_back(mergeRecord(x, y, sdc_));
-          nextKept.push_back(std::move(y));
+          pair(std::move(y));
         } else if (x.pre < y.pre) {
           stopped = true;
           nextKept.push_back(std::move(y));
@@ -580,8 +591,7 @@ class FoldStream : public Stream {
       }
       while (!stopped && (hasPeek_ || pullRight())) {
         if (peek_.pre == x.pre) {
-          list_.push_back(mergeRecord(x, peek_, sdc_));
-          nextKept.push_back(std::move(peek_));
+          pair(std::move(peek_));
           hasPeek_ = false;
         } else if (x.pre < peek_.pre) {
           stopped = true;
@@ -589,6 +599,7 @@ class FoldStream : public Stream {
           hasPeek_ = false;
         }
       }
+      if (waiting) list_.push_back(mergeRecord(std::move(x), nextKept[*waiting], sdc_));
       kept_ = std::move(nextKept);
     }
 

@@ -30,6 +30,16 @@ class RoseTree {
   bool isLeaf() const { return node_->children.empty(); }
   // Identity of the shared node (two handles to one node compare equal).
   const void* identity() const { return node_.get(); }
+  // The children, taken from the node when this handle is its only owner
+  // (nobody else can see the node lose them), copied otherwise; the handle
+  // is then the empty tree. A tree grown one son at a time through such
+  // handles costs each son once, not once per step.
+  std::vector<RoseTree> takeChildren() && {
+    if (node_.use_count() != 1) return node_->children;
+    std::vector<RoseTree> children = std::move(node_->children);
+    node_ = emptyNode();
+    return children;
+  }
 
  private:
   struct Node {

@@ -171,6 +171,24 @@ TEST(ComputeSum, MergedTreeKeepsLeftRootAndChildrenFirst) {
   EXPECT_THROW(compute_sum_best({x}, {text}, 0), FatalError);
 }
 
+TEST(ComputeSum, AFoldLeavesEveryOtherHolderOfItsRecordsAsTheyWere) {
+  // The fold's accumulator is passed over and its sons reused; a tree that
+  // someone else still holds must keep its sons.
+  AnswerList left{rec(4, 1, "P", "A"), rec(6, 0, "P", "C")};
+  const xml::Tree heldA = left[0].node;
+  AnswerList once = compute_sum_best(std::move(left), {rec(4, 1, "P", "B"), rec(6, 2, "P", "D")}, 0);
+  EXPECT_EQ(dump(once), "4/2/P(A,B) 6/2/P(C,D)");
+  EXPECT_EQ(compact(heldA), "P(A)");
+  const xml::Tree heldAB = once[0].node;
+  EXPECT_EQ(dump(compute_sum_best(std::move(once), {rec(4, 0, "P", "E"), rec(6, 0, "P", "F")}, 0)),
+            "4/2/P(A,B,E) 6/2/P(C,D,F)");
+  EXPECT_EQ(compact(heldAB), "P(A,B)");
+  AnswerList both{rec(4, 1, "P", "A")};
+  const xml::Tree heldOr = both[0].node;
+  EXPECT_EQ(dump(compute_min_best(std::move(both), {rec(4, 1, "P", "B")}, 0)), "4/2/P(A,B)");
+  EXPECT_EQ(compact(heldOr), "P(A)");
+}
+
 TEST(ComputeSum, ThreeSonsAddTheSdcTwice) {
   AnswerList s1{rec(4, 1, "P", "A")}, s2{rec(4, 1, "P", "B")}, s3{rec(4, 1, "P", "C")};
   EXPECT_EQ(dump(compute_sum_best(compute_sum_best(s1, s2, 5), s3, 5)), "4/13/P(A,B,C)");

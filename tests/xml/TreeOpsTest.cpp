@@ -110,6 +110,21 @@ TEST(TreeOps, WalkEntersAndLeavesEveryNodeInOrder) {
   EXPECT_EQ(out, "<1:0<2:0>2<3:1>3>1");
 }
 
+TEST(TreeOps, ChildrenAreTakenOnlyFromANodeNobodyElseHolds) {
+  T alone = sample();
+  const void* b = alone.children()[0].identity();
+  std::vector<T> taken = std::move(alone).takeChildren();
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0].identity(), b);
+  EXPECT_TRUE(alone.isLeaf());
+
+  T shared = sample();
+  const T other = shared;
+  taken = std::move(shared).takeChildren();
+  EXPECT_EQ(taken.size(), 2u);
+  EXPECT_EQ(preorderTree(other), (std::vector<int>{1, 2, 4, 3}));  // untouched
+}
+
 TEST(TreeOps, DeepTreesNeedNoRecursion) {
   const int n = 200000;
   T deep = leafNode(0);
