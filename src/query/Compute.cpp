@@ -307,7 +307,7 @@ AnswerList compute_min_best_aux(AnswerList L, const AnswerList& R, int sdc) {
   return out;
 }
 
-AnswerList compute_min_all(const AnswerList& left, const AnswerList& right, int sdc) {
+AnswerList compute_min_all(AnswerList left, AnswerList right, int sdc) {
   AnswerList out;
   if (left.empty() && right.empty()) return out;
   if (left.empty() || right.empty()) {
@@ -316,10 +316,10 @@ AnswerList compute_min_all(const AnswerList& left, const AnswerList& right, int 
     for (const NodePos& r : only) out.push_back(raiseRecord(r, sdc));
     return out;
   }
-  return compute_min_aux(embSort(left), embSort(right), sdc);
+  return compute_min_aux(embSort(std::move(left)), embSort(std::move(right)), sdc);
 }
 
-AnswerList compute_min_aux(const AnswerList& L, const AnswerList& Rlist, int c) {
+AnswerList compute_min_aux(AnswerList L, const AnswerList& Rlist, int c) {
   AnswerList out;
   std::deque<const NodePos*> R;
   for (const NodePos& r : Rlist) R.push_back(&r);
@@ -337,11 +337,16 @@ AnswerList compute_min_aux(const AnswerList& L, const AnswerList& Rlist, int c) 
       break;
     }
     // One turn of the left record x against the right list.
-    const NodePos& x = L[i];
+    const std::size_t at = i;
+    const NodePos& x = L[at];
     const bool tie = verifyNext(x, L, i + 1);
     const std::size_t afterX = i + 1;
     const std::size_t skipX = nextPre(x.pre, L, i + 1);
     bool merged = false;
+    // The right record of the merge to come: each merge waits for the next
+    // one, so that the last takes x over. Nothing else is written between
+    // merges (the right records of an anchor come by ascending cost).
+    const NodePos* waiting = nullptr;
     std::vector<const NodePos*> putBack;
     for (;;) {
       if (R.empty()) {  // rows 0a, 0b, 0c
@@ -389,12 +394,15 @@ AnswerList compute_min_aux(const AnswerList& L, const AnswerList& Rlist, int c) 
         i = skipX;
         break;
       }
-      // rows 10 and 11
-      out.push_back(mergeRecord(x, y, c));
+      // rows 10 and 11; a merge that cannot be made fails here
+      if (!mergeable(x, y)) (void)mergeRecord(x, y, c);
+      if (waiting) out.push_back(mergeRecord(x, *waiting, c));
+      waiting = &y;
       if (tie) putBack.push_back(R.front());
       R.pop_front();
       merged = true;
     }
+    if (waiting) out.push_back(mergeRecord(std::move(L[at]), *waiting, c));
     for (auto it = putBack.rbegin(); it != putBack.rend(); ++it) R.push_front(*it);
   }
   return out;

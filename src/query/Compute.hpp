@@ -124,9 +124,9 @@ AnswerList compute_min_best_aux(AnswerList left, const AnswerList& right, int sd
 // raised, or on equal lowest costs every left-major pairing of the two tie
 // runs merged. With one list empty the other passes through raised, in its
 // own (unsorted) order.
-AnswerList compute_min_all(const AnswerList& left, const AnswerList& right, int sdc);
+AnswerList compute_min_all(AnswerList left, AnswerList right, int sdc);
 // The merge loop over two lists in embSort order.
-AnswerList compute_min_aux(const AnswerList& left, const AnswerList& right, int sdc);
+AnswerList compute_min_aux(AnswerList left, const AnswerList& right, int sdc);
 
 // ---- "xor" node ------------------------------------------------------------
 

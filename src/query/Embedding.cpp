@@ -466,7 +466,7 @@ class FoldStream : public Stream {
             right.push_back(std::move(peek_));
             for (NodePos r; pull(right_, r);) right.push_back(std::move(r));
             list_ = op_ == Op::And ? compute_sum_best(std::move(left_), std::move(right), sdc_)
-                                   : compute_min_all(left_, right, sdc_);
+                                   : compute_min_all(std::move(left_), std::move(right), sdc_);
           }
           left_ = {};
           phase_ = Phase::List;

@@ -187,6 +187,16 @@ TEST(ComputeSum, AFoldLeavesEveryOtherHolderOfItsRecordsAsTheyWere) {
   const xml::Tree heldOr = both[0].node;
   EXPECT_EQ(dump(compute_min_best(std::move(both), {rec(4, 1, "P", "B")}, 0)), "4/2/P(A,B)");
   EXPECT_EQ(compact(heldOr), "P(A)");
+  // One left record merged with each of its equal right records: the last
+  // merge takes it over, after the others have copied it.
+  AnswerList ties{rec(4, 1, "P", "A")};
+  const xml::Tree heldTie = ties[0].node;
+  EXPECT_EQ(dump(compute_min_all(std::move(ties), {rec(4, 1, "P", "B"), rec(4, 1, "P", "C")}, 0)),
+            "4/2/P(A,B) 4/2/P(A,C)");
+  EXPECT_EQ(compact(heldTie), "P(A)");
+  AnswerList alone{rec(4, 1, "P", "A")};
+  EXPECT_EQ(dump(compute_min_all(std::move(alone), {rec(4, 1, "P", "B"), rec(4, 1, "P", "C")}, 0)),
+            "4/2/P(A,B) 4/2/P(A,C)");
 }
 
 TEST(ComputeSum, ThreeSonsAddTheSdcTwice) {
