@@ -55,35 +55,39 @@ void BM_Clean(benchmark::State& state) {
 }
 BENCHMARK(BM_Clean)->Unit(benchmark::kMillisecond);
 
-void BM_ParseEvents(benchmark::State& state) {
+// Scans the cleaned document once per iteration; `count` reads the stream
+// to its end and gives the number of events.
+template <class Count>
+void parseEvents(benchmark::State& state, Count count) {
   if (!present(state)) return;
   const std::string cleaned = index::deleteBlanc(platform::readTextFile(documentPath()));
   std::size_t events = 0;
   for (auto _ : state) {
-    events = 0;
     xml::EventStream s = xml::parseDocument(std::string_view(cleaned));
-    while (auto ev = s.next()) ++events;
+    events = count(s);
     benchmark::DoNotOptimize(events);
   }
   setBytes(state);
   state.counters["events"] = static_cast<double>(events);
 }
+
+void BM_ParseEvents(benchmark::State& state) {
+  parseEvents(state, [](xml::EventStream& s) {
+    std::size_t n = 0;
+    while (auto ev = s.next()) ++n;
+    return n;
+  });
+}
 BENCHMARK(BM_ParseEvents)->Unit(benchmark::kMillisecond);
 
 // The same events read in place, as the index walk reads them.
 void BM_ParseEventViews(benchmark::State& state) {
-  if (!present(state)) return;
-  const std::string cleaned = index::deleteBlanc(platform::readTextFile(documentPath()));
-  std::size_t events = 0;
-  for (auto _ : state) {
-    events = 0;
-    xml::EventStream s = xml::parseDocument(std::string_view(cleaned));
+  parseEvents(state, [](xml::EventStream& s) {
+    std::size_t n = 0;
     xml::EventView ev;
-    while (s.nextView(ev)) ++events;
-    benchmark::DoNotOptimize(events);
-  }
-  setBytes(state);
-  state.counters["events"] = static_cast<double>(events);
+    while (s.nextView(ev)) ++n;
+    return n;
+  });
 }
 BENCHMARK(BM_ParseEventViews)->Unit(benchmark::kMillisecond);
 

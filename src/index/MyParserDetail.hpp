@@ -119,9 +119,7 @@ struct CompactIndex {
 
   std::size_t size() const { return texts ? textKeys.size() : names.size(); }
   std::string_view key(std::size_t k) const { return texts ? textKeys[k] : std::string_view(names[k]); }
-  std::int64_t find(std::string_view key) const {
-    return byKey.find(key, KeyTable::hash(key), [this](std::size_t k) { return this->key(k); });
-  }
+  std::int64_t find(std::string_view key) const { return find(key, KeyTable::hash(key)); }
   std::int64_t find(std::string_view key, std::uint64_t h) const {
     return byKey.find(key, h, [this](std::size_t k) { return this->key(k); });
   }

@@ -511,15 +511,11 @@ void writeAnswers(std::ostream& stream, ForEach&& forEach, ForEachPiece&& forEac
     query::SharedAttributeRestorer own;
     return own.restore(t);
   };
-  auto combined = [](const xml::Tree& t) {
-    const auto* el = std::get_if<xml::ELNode>(&t.label());
-    return el && (el->name == "and" || el->name == "or" || el->name == "xor");
-  };
   auto kept = [code](const index::NodePos& a) { return code != 2 || a.cost == 0; };
   bool fails = false;
   auto check = [&](const index::NodePos& a) {
     const xml::Tree t = restore(a.node);
-    if (!stableSons || !combined(t)) {
+    if (!stableSons || !query::isCombinedAnswer(t)) {
       if (!printable(t)) fails = true;
       return;
     }

@@ -760,11 +760,9 @@ struct Context {
   SearchType type;
   MarkList marks;
   PatternTable pattern;
-  // The candidates of an inner pattern node by (label, search type): many
-  // nodes of an extended pattern share them.
-  mutable std::map<std::pair<std::string, SearchType>, std::shared_ptr<const AnswerList>> presences;
-  // The same for leaves, elements and texts apart.
-  mutable std::map<std::tuple<bool, std::string, SearchType>, std::shared_ptr<const AnswerList>> leaves;
+  // The candidates of a pattern node by (text or element, label, search
+  // type): many nodes of an extended pattern share them.
+  mutable std::map<std::tuple<bool, std::string, SearchType>, std::shared_ptr<const AnswerList>> presences;
 
   Context(PatternTable table, const index::IndexEL& el, const index::IndexTX& tx, const index::Mapping& dm,
           int delCost_, SearchMode mode_, SearchType type_, SearchTypes marks_)
@@ -779,19 +777,11 @@ struct Context {
 
   const std::string& patternLabel(const std::string& id) const { return pattern.label(id); }
   int sdc(const std::string& id) const { return pattern.sdc(id); }
-  std::shared_ptr<const AnswerList> elementPresences(const std::string& name, SearchType t) const {
-    auto key = std::make_pair(name, t);
-    if (const auto it = presences.find(key); it != presences.end()) return it->second;
-    auto found = std::make_shared<const AnswerList>(getPresences(*elementIndex, name, t));
-    presences.emplace(std::move(key), found);
-    return found;
-  }
-  std::shared_ptr<const AnswerList> leafPresences(bool isText, const std::string& name, SearchType t) const {
+  std::shared_ptr<const AnswerList> candidates(bool isText, const std::string& name, SearchType t) const {
     auto key = std::make_tuple(isText, name, t);
-    if (const auto it = leaves.find(key); it != leaves.end()) return it->second;
-    auto found = std::make_shared<const AnswerList>(
-        getPresences(isText ? *textIndex : *elementIndex, name, t));
-    leaves.emplace(std::move(key), found);
+    if (const auto it = presences.find(key); it != presences.end()) return it->second;
+    auto found = std::make_shared<const AnswerList>(getPresences(isText ? *textIndex : *elementIndex, name, t));
+    presences.emplace(std::move(key), found);
     return found;
   }
   // searchType over the marks from `from` on: (type, where the marks still
@@ -871,7 +861,7 @@ StreamPtr evaluateNow(const Context& cx, const V& v, const typename V::Node& nod
     const int s = cx.sdc(id);
     auto [name, n] = getInfofromLabel(cx.patternLabel(id));
     const SearchType t = cx.searchTypeAt(id, marksFrom).first;
-    auto cands = cx.leafPresences(isText, name, t);
+    auto cands = cx.candidates(isText, name, t);
     return std::make_unique<JoinStream>(parents, std::make_unique<LeafStream>(std::move(cands), s), parentId,
                                         inscost, cx.delCost + s, cx.labelOf(), n, allMode,
                                         ChildReading{false, std::move(id)});
@@ -893,7 +883,7 @@ StreamPtr evaluateNow(const Context& cx, const V& v, const typename V::Node& nod
 
   auto [name, n] = getInfofromLabel(label);
   auto [t, rest] = cx.searchTypeAt(id, marksFrom);
-  auto own = cx.elementPresences(name, t);
+  auto own = cx.candidates(false, name, t);
   StreamPtr child = evaluate(cx, v, v.child(node, 0), own, id, rest, depth + 1);
   return std::make_unique<JoinStream>(parents, std::move(child), parentId, inscost, infinito, cx.labelOf(), n,
                                       allMode, ChildReading{true, {}});

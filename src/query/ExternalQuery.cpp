@@ -88,6 +88,9 @@ void checkTrees(const AnswerList& list) {
   for (const NodePos& r : list) checkExternalTree(r.node);
 }
 
+// The earliest cheapest record of a list that has one.
+const NodePos& cheapestOf(const AnswerList& list) { return list[cheapestIndex(list)]; }
+
 std::shared_ptr<const AnswerList> shared(AnswerList list) {
   return std::make_shared<const AnswerList>(std::move(list));
 }
@@ -164,13 +167,14 @@ RootAnswers foldOrAll(const MemberChain& chain) {
 RootAnswers foldAndBest(const MemberChain& chain) {
   std::vector<std::shared_ptr<const AnswerList>> lists{chain.answers(0)};
   if (lists.front()->empty()) return {};
-  std::vector<const Tree*> parts{&(*lists.front())[cheapestIndex(*lists.front())].node};
-  int cost = (*lists.front())[cheapestIndex(*lists.front())].cost;
+  const NodePos& first = cheapestOf(*lists.front());
+  std::vector<const Tree*> parts{&first.node};
+  int cost = first.cost;
   for (std::size_t k = 1; k < chain.size(); ++k) {
     lists.push_back(chain.answers(k));
     const AnswerList& a = *lists.back();
     if (a.empty()) return {};
-    const NodePos& y = a[cheapestIndex(a)];
+    const NodePos& y = cheapestOf(a);
     if (k == 1) checkExternalTree(*parts.front());
     checkExternalTree(y.node);
     parts.push_back(&y.node);
@@ -186,16 +190,16 @@ RootAnswers foldOrBest(const MemberChain& chain) {
   std::vector<std::shared_ptr<const AnswerList>> lists{chain.answers(0)};
   std::vector<const Tree*> parts;  // none while the running list is empty
   int cost = 0;
-  auto cheapest = [](const AnswerList& a) -> const NodePos& { return a[cheapestIndex(a)]; };
   if (!lists.front()->empty()) {
-    parts.push_back(&cheapest(*lists.front()).node);
-    cost = cheapest(*lists.front()).cost;
+    const NodePos& first = cheapestOf(*lists.front());
+    parts.push_back(&first.node);
+    cost = first.cost;
   }
   for (std::size_t k = 1; k < chain.size(); ++k) {
     lists.push_back(chain.answers(k));
     const AnswerList& a = *lists.back();
     if (a.empty()) continue;
-    const NodePos& y = cheapest(a);
+    const NodePos& y = cheapestOf(a);
     if (parts.empty() || cost > y.cost) {
       parts.assign(1, &y.node);
       cost = y.cost;
@@ -211,31 +215,36 @@ RootAnswers foldOrBest(const MemberChain& chain) {
   return {{combinedRecord(cost, buildExternalTreeOf("or", parts))}, nullptr};
 }
 
-// The left fold of a combinator over the members' answers, as a loop; an
-// "and" fold stops reading members once its list is empty.
-RootAnswers foldList(const MemberChain& chain, Combinator combine, bool readsFirstOnly) {
+// The left fold of a combinator over the members' answers, as a loop.
+RootAnswers foldList(const MemberChain& chain, Combinator combine) {
   AnswerList acc = chain.at(0).getAnswers();
-  for (std::size_t k = 1; k < chain.size(); ++k) {
-    if (readsFirstOnly && acc.empty()) return {};
-    acc = combine(acc, chain.at(k).getAnswers());
-  }
+  for (std::size_t k = 1; k < chain.size(); ++k) acc = combine(acc, chain.at(k).getAnswers());
   return {std::move(acc), nullptr};
 }
 
-enum class FoldKind { andAll, orAll, andBest, orBest, list };
+enum class FoldKind { andAll, andBest, orAll, orBest, xorAll, xorBest };
 
 // The fold shared by manageANDSons and manageOrSons.
-SubQueryResult foldMembers(FoldKind kind, Combinator combine, bool readsFirstOnly,
-                           const MemberEvaluator& evaluator, const SubQueryResult& accumulated,
+SubQueryResult foldMembers(FoldKind kind, const MemberEvaluator& evaluator, const SubQueryResult& accumulated,
                            const std::vector<Tree>& members) {
   auto chain = std::make_shared<const MemberChain>(evaluator, accumulated, members);
   SubQueryResult acc;
-  acc.rootAnswers = lazy<RootAnswers>([chain, kind, combine, readsFirstOnly] {
-    if (kind == FoldKind::andAll) return foldAndAll(*chain);
-    if (kind == FoldKind::orAll) return foldOrAll(*chain);
-    if (kind == FoldKind::andBest) return foldAndBest(*chain);
-    if (kind == FoldKind::orBest) return foldOrBest(*chain);
-    return foldList(*chain, combine, readsFirstOnly);
+  acc.rootAnswers = lazy<RootAnswers>([chain, kind] {
+    switch (kind) {
+      case FoldKind::andAll:
+        return foldAndAll(*chain);
+      case FoldKind::andBest:
+        return foldAndBest(*chain);
+      case FoldKind::orAll:
+        return foldOrAll(*chain);
+      case FoldKind::orBest:
+        return foldOrBest(*chain);
+      case FoldKind::xorAll:
+        return foldList(*chain, &compute_Extxor_all);
+      case FoldKind::xorBest:
+        break;
+    }
+    return foldList(*chain, &compute_Extxor_best);
   });
   acc.answers = lazy<AnswerList>([root = acc.rootAnswers] {
     const RootAnswers& r = root->get();
@@ -357,9 +366,8 @@ SubQueryResult manageANDSons(SearchMode searchMode, const MemberEvaluator& evalu
                              const SubQueryResult& accumulated,
                              const std::vector<xml::Tree>& members) {
   if (members.empty()) return accumulated;
-  if (keepsAllAnswers(searchMode))
-    return foldMembers(FoldKind::andAll, &compute_ExtSum_all, true, evaluator, accumulated, members);
-  return foldMembers(FoldKind::andBest, &compute_ExtSum_best, true, evaluator, accumulated, members);
+  return foldMembers(keepsAllAnswers(searchMode) ? FoldKind::andAll : FoldKind::andBest, evaluator, accumulated,
+                     members);
 }
 
 SubQueryResult manageOrSons(const std::string& op, SearchMode searchMode,
@@ -367,16 +375,9 @@ SubQueryResult manageOrSons(const std::string& op, SearchMode searchMode,
                             const std::vector<xml::Tree>& members) {
   if (members.empty()) return accumulated;
   const bool all = keepsAllAnswers(searchMode);
-  Combinator c = nullptr;
-  if (op == "or")
-    c = all ? &compute_ExtMin_all : &compute_ExtMin_best;
-  else if (op == "xor")
-    c = all ? &compute_Extxor_all : &compute_Extxor_best;
-  else
-    unhandled("./ExternalQuery:(95,0)-(105,62)|function manageOrSons");
-  FoldKind kind = FoldKind::list;
-  if (op == "or") kind = all ? FoldKind::orAll : FoldKind::orBest;
-  return foldMembers(kind, c, false, evaluator, accumulated, members);
+  if (op == "or") return foldMembers(all ? FoldKind::orAll : FoldKind::orBest, evaluator, accumulated, members);
+  if (op == "xor") return foldMembers(all ? FoldKind::xorAll : FoldKind::xorBest, evaluator, accumulated, members);
+  unhandled("./ExternalQuery:(95,0)-(105,62)|function manageOrSons");
 }
 
 // ---- Pairings ------------------------------------------------------------
@@ -460,8 +461,7 @@ void PairedAnswers::forEachPiece(const std::function<void(const NodePos&)>& visi
   for (const auto& factor : pairings_->factors) {
     for (const NodePos& r : *factor) {
       std::vector<Tree> sons;
-      const auto* el = std::get_if<xml::ELNode>(&r.node.label());
-      if (el && (el->name == "and" || el->name == "or" || el->name == "xor"))
+      if (isCombinedAnswer(r.node))
         sons = r.node.children();
       else
         sons.push_back(r.node);
@@ -485,8 +485,7 @@ namespace {
 // Whether adjustRoot marks the record's root; fails as adjustRoot does.
 bool takesRootMark(const NodePos& record) {
   const xml::XMLNode& root = record.node.label();
-  if (const auto* el = std::get_if<ELNode>(&root); el && el->attributes.empty())
-    return el->name == "and" || el->name == "or" || el->name == "xor";
+  if (const auto* el = std::get_if<ELNode>(&root); el && el->attributes.empty()) return isCombinedAnswer(record.node);
   if (std::holds_alternative<TXNode>(root) && record.node.children().empty()) return false;
   unhandled("./ExternalQuery:(130,0)-(134,58)|function adjustRoot");
 }
@@ -546,6 +545,11 @@ AnswerList mangeVarsAndConds(const Lazy<index::DocumentNodes>& document, const C
 }
 
 // ---- Answers and the result tree ---------------------------------------
+
+bool isCombinedAnswer(const xml::Tree& tree) {
+  const auto* el = std::get_if<ELNode>(&tree.label());
+  return el && (el->name == "and" || el->name == "or" || el->name == "xor");
+}
 
 NodePos adjustRoot(const NodePos& record) {
   if (!takesRootMark(record)) return record;

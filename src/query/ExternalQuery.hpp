@@ -213,6 +213,9 @@ AnswerList mangeVarsAndConds(const Lazy<index::DocumentNodes>& document, const C
 // The root "and", "or" or "xor" of a combined answer becomes "and^1^0",
 // "or^1^0" or "xor^1^0"; every other record is returned unchanged.
 NodePos adjustRoot(const NodePos& record);
+// An answer that a root's members were combined into: an element named
+// "and", "or" or "xor".
+bool isCombinedAnswer(const xml::Tree& tree);
 
 // The result items of the answers: code 1 a "Query Rank" marker then the
 // answer tree, code 0 the answer tree, code 2 the answer tree of each answer

@@ -124,15 +124,20 @@ template <class E>
 std::vector<E> substP(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,
                       const std::vector<E>& input);
 
-template <class E>
-MatchResult<E> searchExtP(std::string_view expression, const std::vector<UserMatcher<E>>& matchers,
-                          const std::vector<Assertion<E>>& assertions, const std::vector<E>& input) {
-  auto c = compileRegexpP<E>(expression, {}, matchers, assertions);
+// The search of an expression compiled by either syntax: none when it did
+// not compile, or was too large to search.
+template <class E, class Compiled>
+MatchResult<E> searchCompiled(const Compiled& c, const std::vector<E>& input) {
   if (!c) return MatchResult<E>::illegal();
   if (c->tooLarge) return MatchResult<E>::tooLarge();
   auto rec = execRegexp(*c, input);
   if (!rec) return MatchResult<E>::nothing();
   return MatchResult<E>::just(std::move(*rec));
+}
+template <class E>
+MatchResult<E> searchExtP(std::string_view expression, const std::vector<UserMatcher<E>>& matchers,
+                          const std::vector<Assertion<E>>& assertions, const std::vector<E>& input) {
+  return searchCompiled(compileRegexpP<E>(expression, {}, matchers, assertions), input);
 }
 template <class E>
 MatchResult<E> searchP(std::string_view expression, const std::vector<E>& input) {
@@ -141,12 +146,7 @@ MatchResult<E> searchP(std::string_view expression, const std::vector<E>& input)
 template <class E>
 MatchResult<E> searchBasicP(std::string_view expression, const std::vector<UserMatcher<E>>& matchers,
                             const std::vector<Assertion<E>>& assertions, const std::vector<E>& input) {
-  auto c = compileRegexpPB<E>(expression, {}, matchers, assertions);
-  if (!c) return MatchResult<E>::illegal();
-  if (c->tooLarge) return MatchResult<E>::tooLarge();
-  auto rec = execRegexp(*c, input);
-  if (!rec) return MatchResult<E>::nothing();
-  return MatchResult<E>::just(std::move(*rec));
+  return searchCompiled(compileRegexpPB<E>(expression, {}, matchers, assertions), input);
 }
 
 namespace detail {
