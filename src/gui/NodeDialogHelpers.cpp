@@ -14,6 +14,9 @@ bool controlVars(const std::vector<std::string>& declaredVars, std::string_view 
   if (text::length(text) >= 2) return false;
   if (std::find(declaredVars.begin(), declaredVars.end(), text) != declaredVars.end()) return false;
   // Variables are A to Z only: the query lexer reads no other letter as one.
+  // P and N are not variables to it either: in a pattern, "(P)" and "(N)"
+  // read as the filter type, so such a query could never be written.
+  if (text == "P" || text == "N") return false;
   return text.size() == 1 && text[0] >= 'A' && text[0] <= 'Z';
 }
 

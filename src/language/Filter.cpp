@@ -368,17 +368,23 @@ const xml::ELNode* plainElement(const xml::Tree& t, std::string_view name) {
 
 }  // namespace
 
-std::string readDocumentFile(const std::string& path) {
-  std::string text = platform::readTextFile(path);
+std::string_view documentText(const std::string& path, std::string_view fileText) {
   // The file was read as UTF-8, a stray byte as the character of its code:
   // the UTF-16 marks FF FE and FE FF (which also begin the UTF-32 ones) now
   // read as two such characters, and 00 00 FE FF as two NULs before them.
   static constexpr std::string_view wideMarks[] = {"\xC3\xBF\xC3\xBE", "\xC3\xBE\xC3\xBF",
                                                    std::string_view("\0\0\xC3\xBE\xC3\xBF", 6)};
   for (std::string_view mark : wideMarks)
-    if (text.starts_with(mark)) throw FatalError(path + ": UTF-16 documents are not supported");
+    if (fileText.starts_with(mark)) throw FatalError(path + ": UTF-16 documents are not supported");
   static constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
-  if (text.starts_with(utf8Mark)) text.erase(0, utf8Mark.size());
+  if (fileText.starts_with(utf8Mark)) fileText.remove_prefix(utf8Mark.size());
+  return fileText;
+}
+
+std::string readDocumentFile(const std::string& path) {
+  std::string text = platform::readTextFile(path);
+  const std::size_t mark = text.size() - documentText(path, text).size();
+  text.erase(0, mark);
   return text;
 }
 

@@ -73,9 +73,12 @@ inline constexpr std::string_view defaultSearchType = "E";
 std::string getLabel(const xml::Tree& tree);
 // Runs a parsed query (the children of its rule tree) at a nesting level.
 xml::Tree extractElem(const std::vector<xml::Tree>& children, int level);
-// The text of a document file: a UTF-8 byte order mark at its start is
-// dropped; a file that starts with a UTF-16 or UTF-32 byte order mark throws
+// The document in the text of a file (as readTextFile gives it): a UTF-8
+// byte order mark at its start is dropped; a text that starts with a UTF-16
+// or UTF-32 byte order mark throws
 // FatalError("<path>: UTF-16 documents are not supported").
+std::string_view documentText(const std::string& path, std::string_view fileText);
+// The text of a document file, read and taken as documentText does.
 std::string readDocumentFile(const std::string& path);
 // Gets the document from the source and evaluates the query on it.
 xml::Tree manageFilter(int level, const std::string& mode, const xml::Tree& pattern, const xml::Tree& source,

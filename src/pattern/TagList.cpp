@@ -9,6 +9,7 @@
 #include <set>
 #include <variant>
 
+#include "language/Filter.hpp"
 #include "platform/FatalError.hpp"
 #include "platform/File.hpp"
 #include "xml/XMLParse.hpp"
@@ -28,7 +29,10 @@ void addNames(std::set<std::string>& names, const Tag& tag) {
 
 }  // namespace
 
-std::vector<std::string> extractTagsFromText(const std::string& path, std::string_view text) {
+std::vector<std::string> extractTagsFromText(const std::string& path, std::string_view fileText) {
+  // The document as a run reads it, so what the window offers and what a
+  // run refuses never disagree.
+  const std::string_view text = language::documentText(path, fileText);
   std::set<std::string> names;
   xml::EventStream events = xml::parseDocument(text);
   while (std::optional<xml::XMLEvent> ev = events.next()) {
@@ -50,8 +54,7 @@ std::vector<std::string> extractTagsFromText(const std::string& path, std::strin
 }
 
 std::vector<std::string> extractTags(const std::string& path) {
-  const std::string text = platform::readTextFile(path);
-  return extractTagsFromText(path, text);
+  return extractTagsFromText(path, platform::readTextFile(path));
 }
 
 }  // namespace vorn::pattern

@@ -113,7 +113,7 @@ TEST_F(BooleanNodeDialogTest, TextSons) {
 }
 
 TEST_F(BooleanNodeDialogTest, VariableRefusedLeavesEverythingAsItWas) {
-  for (const std::string name : {"XY", "x", "X", "7", "\xC3\x89"}) {
+  for (const std::string name : {"XY", "x", "X", "7", "\xC3\x89", "P", "N"}) {
     BooleanNodeDialog d = open();
     services.warnings.clear();
     insertVar(d, name);

@@ -25,12 +25,7 @@ TEST(Guarded, BodyThatEndsNormallyWarnsNothing) {
 
 TEST(Guarded, FatalErrorBecomesOneWarningOverItsWindow) {
   FakeServices services;
-  int state = 1;
-  EXPECT_FALSE(guarded(services, owner, [&] {
-    throw FatalError("cannot read 'x.xml': No such file or directory");
-    state = 2;
-  }));
-  EXPECT_EQ(state, 1);
+  EXPECT_FALSE(guarded(services, owner, [] { throw FatalError("cannot read 'x.xml': No such file or directory"); }));
   ASSERT_EQ(services.warnings.size(), 1u);
   EXPECT_EQ(services.warnings[0], (Warning{owner, "cannot read 'x.xml': No such file or directory"}));
 }

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "gui/ConditionDialogs.hpp"
 #include "gui/FakeServices.hpp"
 #include "gui/MainWindow.hpp"
 #include "language/FilterParser.hpp"
@@ -531,10 +532,12 @@ TEST(MainWindowHandlers, ConditionEntry) {
          h.condition("=", ConditionOperands{"p & q", "r, s"});
          EXPECT_EQ(h.w.state.conditionText, "&X match a&, b&, &p & q = r, s&");
        }},
-      {"an operand written by an operator of the function dialog is copied without parentheses",
+      {"operands that the function dialog's operators wrote are copied as they stand, their parentheses kept",
        [](Harness& h) {
-         h.condition("<", ConditionOperands{"X + 3 * Y", "Z append W"});
-         EXPECT_EQ(h.w.state.conditionText, "&X + 3 * Y < Z append W&");
+         const std::string left = composeOperand("X", "+", composeOperand("3", "*", "Y"));
+         const std::string right = composeOperand(composeOperand("Z", "append", "W"), "append", "V");
+         h.condition("<", ConditionOperands{left, right});
+         EXPECT_EQ(h.w.state.conditionText, "&X + (3 * Y) < (Z ++ W) ++ V&");
        }},
       {"while no variable is declared every match is refused",
        [](Harness& h) {
@@ -1062,6 +1065,20 @@ TEST(MainWindowHandlers, Mends) {
          EXPECT_EQ(h.w.view.xmlFileList.selection, 0);
          EXPECT_EQ(snapshot(h.w), before);
          EXPECT_EQ(h.warnings().size(), 1u);
+       }},
+      {"XML selection reads a document as a run does: a UTF-8 byte order mark is skipped, a UTF-16 one refused",
+       [](Harness& h) {
+         h.files["marked.xml"] = "\xEF\xBB\xBF<person><name/></person>";
+         h.files["wide.xml"] = "\xC3\xBF\xC3\xBE<a/>";  // FF FE, as read as UTF-8
+         h.loadXml("marked.xml");
+         h.loadXml("wide.xml");
+         h.w.selectXmlFile(0);
+         EXPECT_EQ(h.w.state.tagVocabulary, Strings({"name", "person"}));
+         EXPECT_EQ(h.w.state.selectedXmlPath, "marked.xml");
+         EXPECT_TRUE(h.warnings().empty());
+         h.w.selectXmlFile(1);
+         EXPECT_EQ(h.w.state.selectedXmlPath, "marked.xml");
+         EXPECT_EQ(h.warnings(), Strings({"wide.xml: UTF-16 documents are not supported"}));
        }},
       {"XML selection: a document the tag list refuses shows why, and nothing is selected when nothing was taken",
        [](Harness& h) {

@@ -12,7 +12,7 @@ namespace {
 using testing::dump;
 using Strings = std::vector<std::string>;
 
-TEST(ControlVars, AcceptsOneUndeclaredLetterAToZOnly) {
+TEST(ControlVars, AcceptsOneUndeclaredLetterAToZOtherThanTheFilterTypes) {
   struct Case {
     Strings declared;
     std::string text;
@@ -27,6 +27,8 @@ TEST(ControlVars, AcceptsOneUndeclaredLetterAToZOnly) {
       {{}, "\xC3\x89X", false},   // two code points
       {{}, "@", false},      {{}, "[", false},     {{}, " X", false},    {{}, "X ", false},
       {{}, "\xC3", false},   // a stray byte is one character, not a letter
+      {{}, "P", false},      {{}, "N", false},     // read as the filter type in a pattern
+      {{}, "O", true},       {{}, "Q", true},      {{}, "M", true},
   };
   for (const auto& c : cases) EXPECT_EQ(controlVars(c.declared, c.text), c.ok) << '"' << c.text << '"';
 }

@@ -402,6 +402,27 @@ TEST_F(NodeInsertionDialogTest, VariableChecks) {
   EXPECT_TRUE(d.controls.tagList.enabled);
 }
 
+TEST_F(NodeInsertionDialogTest, FilterTypeLettersAreRefusedAtOnceAndTheDialogKeepsItsState) {
+  NodeInsertionDialog d = open("Single Node");
+  d.onInsertionPointSelected(0);
+  d.onTagSelected(1);
+  const Enabled before = enabled(d);
+  for (const std::string name : {"P", "N"}) {
+    services.warnings.clear();
+    insertVar(d, name);
+    EXPECT_EQ(services.warnings, (std::vector<Warning>{{self, invalidVariable}})) << name;
+    EXPECT_TRUE(d.controls.insertedList.items.empty());
+    EXPECT_TRUE(d.insertedVars.empty());
+    EXPECT_EQ(enabled(d), before);
+  }
+  insertVar(d, "Q");
+  d.onInsertTag();
+  d.onOk();
+  ASSERT_TRUE(d.result());
+  EXPECT_EQ(dump(d.result()->nodes), Strings{"name"});
+  EXPECT_EQ(d.result()->vars, Strings{"Q"});
+}
+
 // Confirmation.
 
 TEST_F(NodeInsertionDialogTest, OkRefusesOneSonUnderABooleanChoice) {

@@ -57,6 +57,18 @@ TEST(ExtractTags, RefusesDocumentsTheSystemDoesNotSupport) {
   EXPECT_EQ(tags("<?xml version=\"1.0\"?><r/>"), L{"r"});
 }
 
+// Read as a run reads a document: the window must not refuse what a run
+// answers, nor offer the tags of what a run refuses.
+TEST(ExtractTags, TakesByteOrderMarksAsARunDoes) {
+  EXPECT_EQ(tags("\xEF\xBB\xBF<a x=\"1\"><b/></a>"), (L{"a", "b", "x"}));
+  EXPECT_EQ(tags("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<site/>"), L{"site"});
+  // UTF-16 and UTF-32 marks, as the UTF-8 reading of the file gives them.
+  for (std::string_view text : {std::string_view("\xC3\xBF\xC3\xBE<\0a\0/\0>\0", 14),
+                                std::string_view("\xC3\xBE\xC3\xBF\0<\0a\0/\0>", 14),
+                                std::string_view("\0\0\xC3\xBE\xC3\xBF\0\0\0<", 12)})
+    EXPECT_EQ(fatalOf([&] { tags(text); }), "doc.xml: UTF-16 documents are not supported");
+}
+
 TEST(ExtractTags, ReadsTheFile) {
   const std::string auction = std::string(VORN_TEST_DATA) + "/../../examples/auction.xml";
   const L expected{"address",  "asia",     "city",     "country",      "current",       "description", "emailaddress",

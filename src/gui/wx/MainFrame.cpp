@@ -228,13 +228,7 @@ void MainFrame::bindHandlers() {
   onButton(patternUndoButton, &MainWindow::undoPattern);
   onButton(conditionUndoButton, &MainWindow::undoConditions);
 
-  // GTK sends nothing for a click on the row already selected, so the
-  // choice is let go after its handler: the same choice can be made again.
-  bindActionList(insertChoiceList, [this](int index) {
-    dispatch([this, index] { presenter_.chooseInsertion(index); });
-    presenter_.view.insertChoiceList.selection = -1;
-    syncAll();
-  });
+  onList(insertChoiceList, &MainWindow::chooseInsertion);
   conditionCombo->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) {
     dispatch([this, i = e.GetInt()] { presenter_.chooseCondition(i); });
   });

@@ -73,6 +73,13 @@ wxStaticBoxSizer* labelledBox(wxWindow* panel, const std::string& label, wxWindo
 // only), what to insert, the insert buttons, and what was inserted. Only
 // the first two groups take spare width; everything fills the height.
 void layoutNodeDialog(wxDialog* dialog, wxPanel* panel, wxListBox* points, const InsertionWidgets& w) {
+  // A list asks for the height of all its rows (up to ten): in a dialog of
+  // fixed height the tag list would leave the operator list under it
+  // nothing. Every list starts from the height of the operators' three rows
+  // instead; the stretching lists share what is left and scroll.
+  const int threeRows = w.booleanOpList->GetBestSize().y;
+  for (wxListBox* list : {points, w.tagList, w.booleanOpList, w.insertedList})
+    if (list) list->SetMinSize(wxSize(wxDefaultCoord, threeRows));
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   if (points) {
     row->Add(labelledBox(panel, "Where to insert", points), 1, wxEXPAND);

@@ -1,5 +1,6 @@
-// Action lists: only a click or a key press on the list runs its action; a
-// selection made by giving the list the focus is undone.
+// Action lists: only a click or a key press on the list runs its action,
+// also a click on the row already selected; a selection made by giving the
+// list the focus is undone.
 #include "gui/wx/ActionList.hpp"
 
 #include <gtest/gtest.h>
@@ -100,9 +101,26 @@ TEST_F(ActionListTest, ClickAfterAnUndoneFocusSelectionChoosesTheRow) {
   EXPECT_EQ(list->GetSelection(), 0);
 }
 
+TEST_F(ActionListTest, ClickOnTheRowAlreadySelectedChoosesItAgain) {
+  const wxPoint row2 = screenPointOfRow(list, 2);
+  ASSERT_NE(row2.y, -1);
+  wxUIActionSimulator sim;
+  sim.MouseMove(row2);
+  pump(50);
+  for (std::size_t clicks = 1; clicks <= 3; ++clicks) {
+    sim.MouseClick();
+    pumpUntil([&] { return actions.size() >= clicks; });
+    // Past GTK's double-click time.
+    pump(600);
+  }
+  EXPECT_EQ(actions, std::vector<int>({2, 2, 2}));
+  EXPECT_EQ(list->GetSelection(), 2);
+}
+
 // The same rules with events sent directly, so they hold whatever the
 // toolkit does with focus: a selection event without a press is put back to
-// the selection the list held when it got the focus.
+// the selection the list held when it got the focus, and a click acts once
+// it is released.
 TEST_F(ActionListTest, SelectionWithoutPressIsPutBack) {
   auto send = [this](wxEvent& e) {
     e.SetEventObject(list);
@@ -114,6 +132,11 @@ TEST_F(ActionListTest, SelectionWithoutPressIsPutBack) {
     e.SetInt(index);
     send(e);
   };
+  // Sends the event and runs what it left for later.
+  auto sendAndSettle = [&](wxEvent& e) {
+    send(e);
+    wxTheApp->ProcessPendingEvents();
+  };
   list->SetSelection(2);
   wxFocusEvent focus(wxEVT_SET_FOCUS, list->GetId());
   send(focus);
@@ -121,13 +144,19 @@ TEST_F(ActionListTest, SelectionWithoutPressIsPutBack) {
   EXPECT_TRUE(actions.empty());
   EXPECT_EQ(list->GetSelection(), 2);
 
+  // The selection a press made acts when the button is released, not before.
   wxMouseEvent down(wxEVT_LEFT_DOWN);
+  wxMouseEvent up(wxEVT_LEFT_UP);
   send(down);
   selected(3);
+  wxTheApp->ProcessPendingEvents();
+  EXPECT_TRUE(actions.empty());
+  sendAndSettle(up);
   EXPECT_EQ(actions, std::vector<int>({3}));
   // One press, one action: a second selection without a press is put back
   // to the row the user chose.
   selected(1);
+  sendAndSettle(up);
   EXPECT_EQ(actions, std::vector<int>({3}));
   EXPECT_EQ(list->GetSelection(), 3);
 
@@ -136,11 +165,13 @@ TEST_F(ActionListTest, SelectionWithoutPressIsPutBack) {
   wxFocusEvent away(wxEVT_KILL_FOCUS, list->GetId());
   send(away);
   selected(0);
+  wxTheApp->ProcessPendingEvents();
   EXPECT_EQ(actions, std::vector<int>({3}));
 
   wxKeyEvent key(wxEVT_KEY_DOWN);
   send(key);
   selected(0);
+  wxTheApp->ProcessPendingEvents();
   EXPECT_EQ(actions, std::vector<int>({3, 0}));
 }
 

@@ -6,10 +6,12 @@
 #include <wx/frame.h>
 #include <wx/utils.h>
 
+#include <utility>
 
 #include "gui/FakeServices.hpp"
 #include "gui/wx/WxServices.hpp"
 #include "gui/wx/WxTestSupport.hpp"
+#include "index/ClassTable.hpp"
 
 namespace vorn::gui::wx {
 namespace {
@@ -29,13 +31,18 @@ void send(wxWindow* w, wxEventType type, int index = -1) {
   e.SetInt(index);
   w->GetEventHandler()->ProcessEvent(e);
 }
-// A click on a row: the press, then the selection.
+// A click on a row: the press, the selection, the release, and what the
+// list does once the click is over.
 void select(wxListBox* list, int index) {
   wxMouseEvent press(wxEVT_LEFT_DOWN);
   press.SetEventObject(list);
   list->GetEventHandler()->ProcessEvent(press);
   list->SetSelection(index);
   send(list, wxEVT_LISTBOX, index);
+  wxMouseEvent release(wxEVT_LEFT_UP);
+  release.SetEventObject(list);
+  list->GetEventHandler()->ProcessEvent(release);
+  wxTheApp->ProcessPendingEvents();
 }
 void choose(wxRadioBox* radio, int index) {
   radio->SetSelection(index);
@@ -326,6 +333,89 @@ TEST_F(NodeDialogViewsTest, ModalRunsEndWithWhatTheHandlersStored) {
   EXPECT_EQ(real.nodeInsertionDialog(parent, {"a"}, {"Root"}, {}, "and"), std::nullopt);
 }
 
+// The tags of examples/auction.xml.
+Strings auctionTags() {
+  return {"address",  "asia",     "city",     "country",      "current",       "description", "emailaddress",
+          "europe",   "id",       "initial",  "item",         "itemref",       "listitem",    "location",
+          "name",     "open_auction", "open_auctions", "parlist", "payment",   "people",      "person",
+          "phone",    "quantity", "regions",  "seller",       "site",          "street",      "text"};
+}
+
+// The rows that `list` shows from top to bottom, each with the number of
+// pixel lines of it that are visible.
+std::vector<std::pair<int, int>> visibleRows(wxListBox* list) {
+  std::vector<std::pair<int, int>> rows;
+  const wxSize size = list->GetClientSize();
+  for (int y = 0; y < size.y; ++y) {
+    const int row = list->HitTest(wxPoint(5, y));
+    if (row == wxNOT_FOUND) continue;
+    if (rows.empty() || rows.back().first != row) rows.push_back({row, 0});
+    ++rows.back().second;
+  }
+  return rows;
+}
+
+// Rows 0 to count - 1 of `list` are visible one under the other, each
+// whole: as high as the others (a row cut by the list's edge is lower).
+// The hit test of GTK's lists is a pixel or two off at the rows' edges.
+void expectWholeRows(wxListBox* list, int count, const std::string& what) {
+  constexpr int slack = 2;
+  const std::vector<std::pair<int, int>> rows = visibleRows(list);
+  ASSERT_GE(rows.size(), static_cast<std::size_t>(count)) << what << ": " << rows.size() << " rows visible";
+  int height = 0;
+  for (const auto& [row, lines] : rows) height = std::max(height, lines);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(rows[static_cast<std::size_t>(i)].first, i) << what;
+    EXPECT_GE(rows[static_cast<std::size_t>(i)].second, std::max(height - slack, 12))
+        << what << ": row " << i << " is cut";
+  }
+}
+
+void expectNoEmptyWindow(wxWindow* parent, const std::string& what) {
+  for (wxWindow* child : parent->GetChildren()) {
+    const wxSize size = child->GetSize();
+    EXPECT_TRUE(size.x > 0 && size.y > 0) << what << ": " << fromWx(child->GetClassInfo()->GetClassName()) << " "
+                                          << fromWx(child->GetLabel()) << " is " << size.x << " by " << size.y;
+  }
+}
+
+// Shown at its opening size: the operator list keeps its three rows whole
+// however many tags there are (the tag list scrolls and still shows three),
+// nothing is squeezed to nothing, and the toolkit has nothing to complain of.
+void expectNodeDialogLayout(wxDialog& dialog, wxWindow* panel, const InsertionWidgets& w, const std::string& what) {
+  const std::size_t warningsBefore = testing::toolkitWarnings().size();
+  dialog.Move(20, 20);
+  dialog.Show();
+  testing::pump(300);
+  EXPECT_EQ(dialog.GetClientSize(), wxSize(500, 250)) << what;
+  expectWholeRows(w.booleanOpList, 3, what + ", operators");
+  expectWholeRows(w.tagList, std::min(3, static_cast<int>(w.tagList->GetCount())), what + ", tags");
+  expectNoEmptyWindow(panel, what);
+  // The two lists share the column's height: neither takes it all.
+  EXPECT_LT(std::abs(w.tagList->GetSize().y - w.booleanOpList->GetSize().y), 60) << what;
+  dialog.Hide();
+  testing::pump(50);
+  const std::vector<std::string> warnings(testing::toolkitWarnings().begin() + warningsBefore,
+                                          testing::toolkitWarnings().end());
+  EXPECT_EQ(warnings, Strings{}) << what;
+}
+
+TEST_F(NodeDialogViewsTest, ListsShareTheirColumnWhateverTheVocabulary) {
+  const std::pair<std::string, Strings> vocabularies[] = {
+      {"no tags", {}}, {"one tag", {"item"}}, {"28 tags", auctionTags()}, {"114 tags", index::vocabulary()}};
+  for (const auto& [name, vocabulary] : vocabularies) {
+    {
+      NodeInsertionDialogView view(f.frame, services, vocabulary, {"Root"}, {}, "Single Node");
+      expectNodeDialogLayout(view, view.panel, view.w, "node insertion dialog, " + name);
+      expectWholeRows(view.insertionPointList, 1, "insertion points, " + name);
+    }
+    {
+      BooleanNodeDialogView view(f.frame, services, vocabulary, {}, 1);
+      expectNodeDialogLayout(view, view.panel, view.w, "boolean-node dialog, " + name);
+    }
+  }
+}
+
 // Saves what the user sees of `dialog` under the screenshot folder and
 // checks that it is not blank.
 void screenshot(wxDialog& dialog, const std::string& name) {
@@ -339,19 +429,21 @@ void screenshot(wxDialog& dialog, const std::string& name) {
 }
 
 TEST_F(NodeDialogViewsTest, Screenshots) {
-  {
-    NodeInsertionDialogView view(f.frame, services, {"item", "name", "price", "description"}, {"Root"}, {},
-                                 "Single Node");
-    select(view.insertionPointList, 0);
-    select(view.w.tagList, 1);
-    click(view.w.insertTagButton);
-    screenshot(view, "node-insertion");
-  }
-  {
-    BooleanNodeDialogView view(f.frame, services, {"item", "name", "price"}, {}, 1);
-    select(view.w.tagList, 0);
-    click(view.w.insertTagButton);
-    screenshot(view, "boolean-node");
+  for (const auto& [suffix, vocabulary] : {std::pair<std::string, Strings>{"", auctionTags()},
+                                           std::pair<std::string, Strings>{"-114", index::vocabulary()}}) {
+    {
+      NodeInsertionDialogView view(f.frame, services, vocabulary, {"Root"}, {}, "Single Node");
+      select(view.insertionPointList, 0);
+      select(view.w.tagList, 1);
+      click(view.w.insertTagButton);
+      screenshot(view, "node-insertion" + suffix);
+    }
+    {
+      BooleanNodeDialogView view(f.frame, services, vocabulary, {}, 1);
+      select(view.w.tagList, 0);
+      click(view.w.insertTagButton);
+      screenshot(view, "boolean-node" + suffix);
+    }
   }
   {
     TextVarDialogView view(f.frame, services, "Text");

@@ -183,8 +183,8 @@ class SessionTest : public ::testing::Test {
     // within GTK's double-click time would be taken as a double click.
     pump(600);
     ASSERT_EQ(services.insertions.size(), before + 1) << "the insertion dialog did not open";
-    // The choice is let go, so that the same row can be chosen again.
-    EXPECT_EQ(frame->insertChoiceList->GetSelection(), wxNOT_FOUND);
+    // The choice stays selected; a click on it chooses it again.
+    EXPECT_EQ(frame->insertChoiceList->GetSelection(), row);
     const MainWindowState& s = frame->presenter().state;
     EXPECT_EQ(s.openTags, pattern::openLeafNames(s.currentPattern));
   }

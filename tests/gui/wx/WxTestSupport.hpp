@@ -13,8 +13,16 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace vorn::gui::wx::testing {
+
+// Every warning and critical message the toolkit logged since the tests
+// started ("<domain>: <message>"), in order.
+inline std::vector<std::string>& toolkitWarnings() {
+  static std::vector<std::string> warnings;
+  return warnings;
+}
 
 // Handles pending events for about `ms` milliseconds (no main loop runs in
 // the window tests).
