@@ -106,7 +106,7 @@ void layoutNodeDialog(wxDialog* dialog, wxPanel* panel, wxListBox* points, const
 template <class Presenter>
 void bindInsertionWidgets(PresenterDialog& view, const InsertionWidgets& w, Presenter& p) {
   view.onList(w.tagList, [&p](int i) { p.onTagSelected(i); });
-  view.onOperatorList(w.booleanOpList, [&p](int i) { p.onOperatorSelected(i); });
+  view.onList(w.booleanOpList, [&p](int i) { p.onOperatorSelected(i); });
   view.onButton(w.insertTagButton, [&p] { p.onInsertTag(); });
   view.onButton(w.insertTextButton, [&p] { p.onInsertText(); });
   view.onButton(w.insertVarButton, [&p] { p.onInsertVar(); });
@@ -142,15 +142,6 @@ void PresenterDialog::onButton(wxButton* button, std::function<void()> handler) 
 }
 
 void PresenterDialog::onList(wxListBox* list, std::function<void(int)> handler) {
-  list->Bind(wxEVT_LISTBOX, [this, handler = std::move(handler)](wxCommandEvent& e) {
-    const int index = e.GetSelection();
-    dispatch([&] { handler(index); });
-  });
-}
-
-void PresenterDialog::onOperatorList(wxListBox* list, std::function<void(int)> handler) {
-  // Choosing an operator opens a nested dialog: a selection made by the
-  // keyboard focus alone must not.
   bindActionList(list, [this, handler = std::move(handler)](int index) { dispatch([&] { handler(index); }); });
 }
 

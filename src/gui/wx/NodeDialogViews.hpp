@@ -49,11 +49,11 @@ class PresenterDialog : public wxDialog {
   PresenterDialog(wxWindow* parent, Services& services, const std::string& title);
 
   // Handlers, each run through `dispatch`. A list's and a radio box's get
-  // the selected index, -1 when the event carries none.
+  // the selected index, -1 when the event carries none. A list's handler
+  // runs for the user's clicks and keys only (see ActionList.hpp): the
+  // focus alone chooses no tag and opens no dialog.
   void onButton(wxButton* button, std::function<void()> handler);
   void onList(wxListBox* list, std::function<void(int)> handler);
-  // A list whose selection opens a dialog.
-  void onOperatorList(wxListBox* list, std::function<void(int)> handler);
   void onRadio(wxRadioBox* radio, std::function<void(int)> handler);
 
  protected:

@@ -416,6 +416,24 @@ TEST_F(NodeDialogViewsTest, ListsShareTheirColumnWhateverTheVocabulary) {
   }
 }
 
+// GTK selects row 0 of a list that gets the focus with nothing selected:
+// no tag is chosen by that, and ">>" stays off until the user picks one.
+TEST_F(NodeDialogViewsTest, FocusAloneChoosesNoTag) {
+  BooleanNodeDialogView view(f.frame, services, auctionTags(), {}, 1);
+  view.Show();
+  testing::pump();
+  for (wxListBox* list : {view.w.booleanOpList, view.w.tagList}) {
+    list->SetFocus();
+    testing::pump();
+  }
+  EXPECT_EQ(wxWindow::FindFocus(), view.w.tagList);
+  EXPECT_EQ(view.w.tagList->GetSelection(), wxNOT_FOUND);
+  EXPECT_EQ(view.w.booleanOpList->GetSelection(), wxNOT_FOUND);
+  EXPECT_FALSE(view.w.insertTagButton->IsThisEnabled());
+  EXPECT_FALSE(view.w.renamingRadio->IsThisEnabled());  // an opened dialog would be an unexpected call
+  view.Hide();
+}
+
 // Saves what the user sees of `dialog` under the screenshot folder and
 // checks that it is not blank.
 void screenshot(wxDialog& dialog, const std::string& name) {
