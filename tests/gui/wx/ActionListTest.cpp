@@ -41,6 +41,19 @@ class ActionListTest : public ::testing::Test {
     pump(20);
   }
 
+  // A real click on `row`; waits until the list has acted `actionsAfter`
+  // times in all.
+  void clickRow(int row, std::size_t actionsAfter) {
+    const wxPoint p = screenPointOfRow(list, row);
+    ASSERT_NE(p.y, -1);
+    wxUIActionSimulator sim;
+    sim.MouseMove(p);
+    pump(50);
+    sim.MouseClick();
+    pumpUntil([&] { return actions.size() >= actionsAfter; });
+    pump(50);
+  }
+
   wxFrame* frame;
   wxListBox* other;
   wxListBox* list;
@@ -67,17 +80,11 @@ TEST_F(ActionListTest, FocusOnAFreshListChoosesNothing) {
 }
 
 TEST_F(ActionListTest, ClickAndKeyPressRunTheActionOncePerSelection) {
-  const wxPoint row1 = screenPointOfRow(list, 1);
-  ASSERT_NE(row1.y, -1);
-  wxUIActionSimulator sim;
-  sim.MouseMove(row1);
-  pump(50);
-  sim.MouseClick();
-  pumpUntil([&] { return !actions.empty(); });
-  pump(50);
+  clickRow(1, 1);
   EXPECT_EQ(actions, std::vector<int>({1}));
   EXPECT_EQ(list->GetSelection(), 1);
 
+  wxUIActionSimulator sim;
   sim.Char(WXK_DOWN);
   pumpUntil([&] { return actions.size() >= 2; });
   pump(50);
@@ -89,27 +96,14 @@ TEST_F(ActionListTest, ClickAfterAnUndoneFocusSelectionChoosesTheRow) {
   list->SetFocus();
   pump();
   ASSERT_EQ(list->GetSelection(), wxNOT_FOUND);
-  const wxPoint row0 = screenPointOfRow(list, 0);
-  ASSERT_NE(row0.y, -1);
-  wxUIActionSimulator sim;
-  sim.MouseMove(row0);
-  pump(50);
-  sim.MouseClick();
-  pumpUntil([&] { return !actions.empty(); });
-  pump(50);
+  clickRow(0, 1);
   EXPECT_EQ(actions, std::vector<int>({0}));
   EXPECT_EQ(list->GetSelection(), 0);
 }
 
 TEST_F(ActionListTest, ClickOnTheRowAlreadySelectedChoosesItAgain) {
-  const wxPoint row2 = screenPointOfRow(list, 2);
-  ASSERT_NE(row2.y, -1);
-  wxUIActionSimulator sim;
-  sim.MouseMove(row2);
-  pump(50);
   for (std::size_t clicks = 1; clicks <= 3; ++clicks) {
-    sim.MouseClick();
-    pumpUntil([&] { return actions.size() >= clicks; });
+    clickRow(2, clicks);
     // Past GTK's double-click time.
     pump(600);
   }
