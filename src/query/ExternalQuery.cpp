@@ -25,6 +25,7 @@
 #include <variant>
 
 #include "platform/FatalError.hpp"
+#include "query/DeleteEmb.hpp"
 #include "query/Embedding.hpp"
 #include "query/Variables.hpp"
 
@@ -834,6 +835,65 @@ xml::Tree buildQueryResult(const AnswerList& records, SearchMode searchMode,
 
 namespace {
 
+// Takes every pairing away from the marks, in order, as the negative filter
+// does for answers without variables or conditions; the result is that of
+// taking them one by one, but blocks of pairings that change nothing are
+// passed over.
+//
+// Taking a pairing away walks its sons from the document's root and then
+// drops the root if it has nothing left; the sons are those of its records,
+// so a pairing changes nothing when each of its records, taken away alone
+// as a root over its own sons, changes nothing. Pairings are visited with
+// the first factor outermost. When all the pairings that share the choices
+// of the factors before k and record j of factor k have changed nothing,
+// every record they hold changes nothing in the present marks; the block
+// of record j + 1 holds the same records but that one, so if that record
+// alone changes nothing, nor does the block. Over `and(name() x 16)` a
+// document of four nodes meets 3^16 pairings, of which a few dozen are taken.
+void takePairings(const RootPairings& pairings, RemovalMarks& marks) {
+  const auto& factors = pairings.factors;
+  const std::size_t n = factors.size();
+  std::vector<std::vector<Tree>> pieces(n);
+  for (std::size_t k = 0; k < n; ++k)
+    for (const NodePos& r : *factors[k]) {
+      std::vector<Tree> sons;
+      if (isCombinedAnswer(r.node))
+        sons = r.node.children();
+      else
+        sons.push_back(r.node);
+      pieces[k].push_back(adjustRoot(combinedRecord(r.cost, Tree(xml::ELNode{pairings.op, {}}, std::move(sons)))).node);
+    }
+  std::vector<std::size_t> at(n, 0);
+  std::vector<char> quiet(n, 0);               // the last block of this level changed nothing
+  std::vector<std::uint64_t> blockStart(n, 0);  // changes when the current block began
+  std::size_t k = 0;
+  bool entering = true;
+  for (;;) {
+    if (entering) {
+      at[k] = 0;
+      quiet[k] = 0;
+    } else {
+      quiet[k] = marks.changes() == blockStart[k] ? 1 : 0;
+      ++at[k];
+    }
+    while (at[k] < factors[k]->size() && quiet[k] && !marks.wouldChange(pieces[k][at[k]])) ++at[k];
+    if (at[k] == factors[k]->size()) {
+      if (k == 0) return;
+      --k;
+      entering = false;
+      continue;
+    }
+    blockStart[k] = marks.changes();
+    if (k + 1 == n) {
+      marks.take(adjustRoot(pairings.pairingAt(at)).node, {});
+      entering = false;
+      continue;
+    }
+    ++k;
+    entering = true;
+  }
+}
+
 // The rest of a run whose pattern answers are pairings (never none): each
 // pairing is formed when it is needed and dropped after, so that the run
 // holds the members' answers and the document, never every pairing.
@@ -845,7 +905,12 @@ QueryOutcome runPairings(const std::shared_ptr<const RootPairings>& pairings, co
     const AnswerSource adjusted = [&](const std::function<void(const NodePos&)>& visit) {
       pairings->forEach([&](const NodePos& p) { visit(adjustRoot(p)); });
     };
-    auto remaining = std::make_shared<const RemainingDocument>(adjusted, variables, doc.documentNodes->get(), conditions);
+    const index::DocumentNodes& document = doc.documentNodes->get();
+    const bool plain = variables.empty() && AnswerStep(variables, document, conditions).decidesAlone();
+    auto remaining =
+        plain ? std::make_shared<const RemainingDocument>(
+                    RemainingDocument::Removal([&](RemovalMarks& marks) { takePairings(*pairings, marks); }), document)
+              : std::make_shared<const RemainingDocument>(adjusted, variables, document, conditions);
     if (unbuilt && remaining->whole()) {
       remaining->check();
       return {Tree(), std::move(remaining)};

@@ -638,6 +638,13 @@ RemainingDocument::RemainingDocument(const AnswerSource& answers, const std::vec
   runVariables(answers, variables, document_, conditions, negativePolarity, none, marks_.get());
 }
 
+RemainingDocument::RemainingDocument(const Removal& takeAway, index::DocumentNodes document)
+    : document_(std::move(document)) {
+  if (document_.size() == 0) return;
+  marks_ = std::make_unique<RemovalMarks>(document_);
+  takeAway(*marks_);
+}
+
 RemainingDocument::~RemainingDocument() = default;
 
 bool RemainingDocument::whole() const { return document_.size() > 0 && marks_->present(1); }

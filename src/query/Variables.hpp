@@ -136,6 +136,10 @@ class RemainingDocument {
   // The same over answers given one at a time, each taken away in turn.
   RemainingDocument(const AnswerSource& answers, const std::vector<Variable>& variables,
                     index::DocumentNodes document, const ConditionSet& conditions);
+  // The same for answers without variables or conditions, which `takeAway`
+  // takes away from the marks as the answers in turn would.
+  using Removal = std::function<void(RemovalMarks&)>;
+  RemainingDocument(const Removal& takeAway, index::DocumentNodes document);
   RemainingDocument(const RemainingDocument&) = delete;
   RemainingDocument& operator=(const RemainingDocument&) = delete;
   ~RemainingDocument();
