@@ -105,7 +105,8 @@ std::shared_ptr<const AnswerList> shared(AnswerList list) {
 
 // The fold of compute_ExtSum_all: the product of every member's answers,
 // reading member k only when the members before it all have answers.
-RootAnswers foldAndAll(const MemberChain& chain) {
+RootAnswers foldAndAll(const std::shared_ptr<const MemberChain>& owner) {
+  const MemberChain& chain = *owner;
   std::vector<std::shared_ptr<const AnswerList>> factors{chain.answers(0)};
   if (factors.front()->empty()) return {};
   for (std::size_t k = 1; k < chain.size(); ++k) {
@@ -119,18 +120,19 @@ RootAnswers foldAndAll(const MemberChain& chain) {
   auto p = std::make_shared<RootPairings>();
   p->op = "and";
   p->factors = std::move(factors);
-  for (std::size_t k = 0; k < chain.size(); ++k) p->idRanges.push_back(chain.idRange(k));
+  p->idRange = [owner](std::size_t k) { return owner->idRange(k); };
   return {{}, std::move(p)};
 }
 
 // The fold of compute_ExtMin_all: the running list is the tie group of one
 // member, or the product of the tie groups of members of equal least costs
 // (all of one cost, their sum).
-RootAnswers foldOrAll(const MemberChain& chain) {
+RootAnswers foldOrAll(const std::shared_ptr<const MemberChain>& owner) {
+  const MemberChain& chain = *owner;
   std::shared_ptr<const AnswerList> acc = chain.answers(0);
   std::size_t accMember = 0;  // the member the running list comes from
   std::vector<std::shared_ptr<const AnswerList>> factors;  // two or more once a product
-  std::vector<std::pair<int, int>> ranges;                 // of each factor's member
+  std::vector<std::size_t> memberOf;                       // of each factor
   int productCost = 0;
   for (std::size_t k = 1; k < chain.size(); ++k) {
     const std::shared_ptr<const AnswerList> a = chain.answers(k);
@@ -153,7 +155,7 @@ RootAnswers foldOrAll(const MemberChain& chain) {
     const int y = leastCost(*a);
     if (x > y) {
       factors.clear();
-      ranges.clear();
+      memberOf.clear();
       acc = shared(extTieGroup(*a));
       accMember = k;
       continue;
@@ -163,18 +165,18 @@ RootAnswers foldOrAll(const MemberChain& chain) {
       std::shared_ptr<const AnswerList> left = shared(extTieGroup(*acc));
       checkTrees(*left);
       factors.push_back(std::move(left));
-      ranges.push_back(chain.idRange(accMember));
+      memberOf.push_back(accMember);
     }
     checkTrees(*right);
     factors.push_back(std::move(right));
-    ranges.push_back(chain.idRange(k));
+    memberOf.push_back(k);
     productCost = x + y;
   }
   if (factors.empty()) return {*acc, nullptr};
   auto p = std::make_shared<RootPairings>();
   p->op = "or";
   p->factors = std::move(factors);
-  p->idRanges = std::move(ranges);
+  p->idRange = [owner, memberOf](std::size_t k) { return owner->idRange(memberOf[k]); };
   return {{}, std::move(p)};
 }
 
@@ -249,11 +251,11 @@ SubQueryResult foldMembers(FoldKind kind, const MemberEvaluator& evaluator, cons
   acc.rootAnswers = lazy<RootAnswers>([chain, kind] {
     switch (kind) {
       case FoldKind::andAll:
-        return foldAndAll(*chain);
+        return foldAndAll(chain);
       case FoldKind::andBest:
         return foldAndBest(*chain);
       case FoldKind::orAll:
-        return foldOrAll(*chain);
+        return foldOrAll(chain);
       case FoldKind::orBest:
         return foldOrBest(*chain);
       case FoldKind::xorAll:
@@ -527,10 +529,10 @@ std::optional<int> idNumber(const std::string& text) {
 // a variable's node, or all of them where that is not known.
 std::vector<std::size_t> bindingFactors(const RootPairings& pairings, const VarList& variables) {
   const std::size_t n = pairings.factors.size();
-  if (pairings.idRanges.size() != n) return allFactors(n);
+  if (!pairings.idRange) return allFactors(n);
   std::vector<std::size_t> bound;
   for (std::size_t k = 0; k < n; ++k) {
-    const auto [above, last] = pairings.idRanges[k];
+    const auto [above, last] = pairings.idRange(k);
     for (const Variable& v : variables) {
       const std::optional<int> id = idNumber(v.first);
       if (!id) return allFactors(n);

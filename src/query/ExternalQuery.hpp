@@ -97,10 +97,10 @@ QueryOutcome evalExternalQueryOutcome(const std::string& searchMode, const std::
 struct RootPairings {
   std::string op;                                          // "and" or "or"
   std::vector<std::shared_ptr<const AnswerList>> factors;  // two or more, none empty
-  // For each factor, the pattern node ids of the member it comes from: above
-  // the first number, up to the second. Empty when not known (then every
-  // factor may bind any variable).
-  std::vector<std::pair<int, int>> idRanges;
+  // The pattern node ids of the member factor k comes from: above the first
+  // number, up to the second; numbers the member only when asked. Empty
+  // when not known (then every factor may bind any variable).
+  std::function<std::pair<int, int>(std::size_t k)> idRange;
 
   // The number of pairings.
   BigCount count() const;
