@@ -525,13 +525,35 @@ std::optional<int> idNumber(const std::string& text) {
   return v;
 }
 
-// The factors that may bind one of the variables: those whose member holds
-// a variable's node, or all of them where that is not known.
-std::vector<std::size_t> bindingFactors(const RootPairings& pairings, const VarList& variables) {
+// Whether the conditions may read the variable's binding: they name it, as
+// it is or as a binding is named after it (a name's last letters).
+bool readByConditions(const Variable& v, const ConditionSet& conditions) {
+  auto named = [&v](const std::string& name) {
+    const std::string bound = varName(v);
+    return v.second.ends_with(name) || bound.ends_with(name);
+  };
+  for (const std::string& r : conditions.required)
+    if (named(r)) return true;
+  for (const MatchCondition& c : conditions.matchConditions)
+    if (named(c.variable)) return true;
+  for (const ExprCondition& c : conditions.exprConditions)
+    for (const std::string& r : c.names)
+      if (named(r)) return true;
+  return false;
+}
+
+// The factors that may bind a variable the conditions read: those whose
+// member holds such a variable's node, or all of them where that is not
+// known. Whether a pairing passes depends on those bindings alone.
+std::vector<std::size_t> bindingFactors(const RootPairings& pairings, const VarList& allVariables,
+                                        const ConditionSet& conditions) {
   const std::size_t n = pairings.factors.size();
   if (!pairings.idRange) return allFactors(n);
+  VarList variables;
+  for (const Variable& v : allVariables)
+    if (readByConditions(v, conditions)) variables.push_back(v);
   std::vector<std::size_t> bound;
-  for (std::size_t k = 0; k < n; ++k) {
+  for (std::size_t k = 0; k < n && !variables.empty(); ++k) {
     const auto [above, last] = pairings.idRange(k);
     for (const Variable& v : variables) {
       const std::optional<int> id = idNumber(v.first);
@@ -618,7 +640,7 @@ const PairedAnswers::Survivors& PairedAnswers::survivors() const {
     s->costs.push_back(0);  // the one empty choice: every pairing passes
   } else {
     const auto& factors = pairings_->factors;
-    s->bound = bindingFactors(*pairings_, variables_);
+    s->bound = bindingFactors(*pairings_, variables_, conditions_);
     std::vector<std::shared_ptr<const AnswerList>> boundLists;
     for (std::size_t k : s->bound) boundLists.push_back(factors[k]);
     std::vector<std::size_t> full(factors.size(), 0);
