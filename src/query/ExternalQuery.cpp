@@ -453,16 +453,6 @@ CostTable costTable(const std::vector<std::shared_ptr<const AnswerList>>& factor
   return table;
 }
 
-// The pairings of a cost table at or below a threshold.
-BigCount atMost(const CostTable& table, std::int64_t threshold) {
-  BigCount n;
-  for (const auto& [sum, m] : table) {
-    if (sum > threshold) break;
-    n += m;
-  }
-  return n;
-}
-
 std::vector<std::size_t> allFactors(std::size_t n) {
   std::vector<std::size_t> all(n);
   for (std::size_t k = 0; k < n; ++k) all[k] = k;
@@ -475,10 +465,6 @@ BigCount RootPairings::count() const {
   BigCount n(1);
   for (const auto& f : factors) n *= f->size();
   return n;
-}
-
-BigCount RootPairings::countAtMost(int threshold) const {
-  return atMost(costTable(factors, allFactors(factors.size()), threshold), threshold);
 }
 
 NodePos RootPairings::pairingAt(const std::vector<std::size_t>& choice) const {

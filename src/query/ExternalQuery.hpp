@@ -104,9 +104,6 @@ struct RootPairings {
 
   // The number of pairings.
   BigCount count() const;
-  // The number of pairings of cost at most `threshold`, counted as a product
-  // of the factors' costs, never one by one.
-  BigCount countAtMost(int threshold) const;
   // Visits every pairing in order, each formed in turn.
   void forEach(const std::function<void(const NodePos&)>& visit) const;
   // The pairing that takes record choice[k] of factor k.
