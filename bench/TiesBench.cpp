@@ -22,41 +22,35 @@ std::string members(int n, const std::string& first) {
 
 const std::string kThreeNames = " in site(name('a'), name('b'), name('c'))";
 
-// The console run of a query text; the result text is dropped.
-void runConsole(benchmark::State& state, const std::string& query) {
+// "count 0": every pairing costs 0, 3^n of them.
+std::string countQuery(int n) {
+  return "\ncount 0 (filterAllBest and(" + members(n, "name()") + ")" + kThreeNames + " (P))";
+}
+// A condition on the first member that no answer passes.
+std::string rejectedQuery(int n) {
+  return "\nfilterAllBest and(" + members(n, "name(X)") + ")" + kThreeNames + " where &X match Z.*&";
+}
+// The same with "or".
+std::string rejectedOrQuery(int n) {
+  return "\nfilterAllBest or(" + members(n, "name(X)") + ")" + kThreeNames + " where &X match Z.*&";
+}
+// The negative filter: the pairings take the whole document away.
+std::string negativeQuery(int n) {
+  return "\nfilterAllBest and(" + members(n, "name()") + ")" + kThreeNames + " (N)";
+}
+
+// The console run of the query for n members; the result text is dropped.
+void BM_Tied(benchmark::State& state, std::string (*query)(int)) {
+  const std::string text = query(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     std::ostringstream out;
-    benchmark::DoNotOptimize(language::filterXML(query, out));
+    benchmark::DoNotOptimize(language::filterXML(text, out));
   }
 }
-
-// "count 0": every pairing costs 0, 3^n of them.
-void BM_TiedCount(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  runConsole(state, "\ncount 0 (filterAllBest and(" + members(n, "name()") + ")" + kThreeNames + " (P))");
-}
-BENCHMARK(BM_TiedCount)->Arg(13)->Arg(19)->Arg(41)->Unit(benchmark::kMillisecond);
-
-// A condition on the first member that no answer passes.
-void BM_TiedRejected(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  runConsole(state, "\nfilterAllBest and(" + members(n, "name(X)") + ")" + kThreeNames + " where &X match Z.*&");
-}
-BENCHMARK(BM_TiedRejected)->Arg(13)->Arg(14)->Arg(30)->Unit(benchmark::kMillisecond);
-
-// The same with "or".
-void BM_TiedRejectedOr(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  runConsole(state, "\nfilterAllBest or(" + members(n, "name(X)") + ")" + kThreeNames + " where &X match Z.*&");
-}
-BENCHMARK(BM_TiedRejectedOr)->Arg(14)->Arg(30)->Unit(benchmark::kMillisecond);
-
-// The negative filter: the pairings take the whole document away.
-void BM_TiedNegative(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  runConsole(state, "\nfilterAllBest and(" + members(n, "name()") + ")" + kThreeNames + " (N)");
-}
-BENCHMARK(BM_TiedNegative)->Arg(13)->Arg(16)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tied, Count, &countQuery)->Arg(13)->Arg(19)->Arg(41)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tied, Rejected, &rejectedQuery)->Arg(13)->Arg(14)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tied, RejectedOr, &rejectedOrQuery)->Arg(14)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tied, Negative, &negativeQuery)->Arg(13)->Arg(16)->Arg(30)->Unit(benchmark::kMillisecond);
 
 // A query over the text of the pairings, which fails on the tag "and".
 void BM_TiedNested(benchmark::State& state) {

@@ -528,16 +528,11 @@ bool readByConditions(const Variable& v, const ConditionSet& conditions) {
   return false;
 }
 
-// The factors that may bind a variable the conditions read: those whose
-// member holds such a variable's node, or all of them where that is not
-// known. Whether a pairing passes depends on those bindings alone.
-std::vector<std::size_t> bindingFactors(const RootPairings& pairings, const VarList& allVariables,
-                                        const ConditionSet& conditions) {
+// The factors that may bind one of the variables: those whose member holds
+// a variable's node, or all of them where that is not known.
+std::vector<std::size_t> holdingFactors(const RootPairings& pairings, const VarList& variables) {
   const std::size_t n = pairings.factors.size();
   if (!pairings.idRange) return allFactors(n);
-  VarList variables;
-  for (const Variable& v : allVariables)
-    if (readByConditions(v, conditions)) variables.push_back(v);
   std::vector<std::size_t> bound;
   for (std::size_t k = 0; k < n && !variables.empty(); ++k) {
     const auto [above, last] = pairings.idRange(k);
@@ -626,7 +621,11 @@ const PairedAnswers::Survivors& PairedAnswers::survivors() const {
     s->costs.push_back(0);  // the one empty choice: every pairing passes
   } else {
     const auto& factors = pairings_->factors;
-    s->bound = bindingFactors(*pairings_, variables_, conditions_);
+    // Whether a pairing passes depends on the bindings the conditions read alone.
+    VarList read;
+    for (const Variable& v : variables_)
+      if (readByConditions(v, conditions_)) read.push_back(v);
+    s->bound = holdingFactors(*pairings_, read);
     std::vector<std::shared_ptr<const AnswerList>> boundLists;
     for (std::size_t k : s->bound) boundLists.push_back(factors[k]);
     std::vector<std::size_t> full(factors.size(), 0);
@@ -845,10 +844,9 @@ xml::Tree buildQueryResult(const AnswerList& records, SearchMode searchMode,
 
 namespace {
 
-// Takes every pairing away from the marks, in order, as the negative filter
-// does for answers without variables or conditions; the result is that of
-// taking them one by one, but blocks of pairings that change nothing are
-// passed over.
+// Takes every pairing away from the marks, in order, through `takeOne`; the
+// result is that of taking them one by one, but blocks of pairings that
+// change nothing are passed over.
 //
 // Taking a pairing away walks its sons from the document's root and then
 // drops the root if it has nothing left; the sons are those of its records,
@@ -860,7 +858,16 @@ namespace {
 // of record j + 1 holds the same records but that one, so if that record
 // alone changes nothing, nor does the block. Over `and(name() x 16)` a
 // document of four nodes meets 3^16 pairings, of which a few dozen are taken.
-void takePairings(const RootPairings& pairings, RemovalMarks& marks) {
+//
+// With variables, a pairing is taken with the content bound to them only if
+// its bindings pass the conditions (`takeOne` says whether they did); the
+// bindings come from the factors holding the variables (`bound`), so a
+// block is passed over in this way only where k is another factor: the two
+// blocks then hold the same choices of those factors, the same bindings,
+// and the same pairings pass. Where none of them passed, the block is passed
+// over without trying record j + 1.
+void takePairings(const RootPairings& pairings, const std::vector<std::size_t>& bound, RemovalMarks& marks,
+                  const std::function<bool(const NodePos&)>& takeOne) {
   const auto& factors = pairings.factors;
   const std::size_t n = factors.size();
   std::vector<std::vector<Tree>> pieces(n);
@@ -873,9 +880,14 @@ void takePairings(const RootPairings& pairings, RemovalMarks& marks) {
         sons.push_back(r.node);
       pieces[k].push_back(adjustRoot(combinedRecord(r.cost, Tree(xml::ELNode{pairings.op, {}}, std::move(sons)))).node);
     }
+  std::vector<char> free(n, 1);  // holds no variable
+  for (std::size_t k : bound) free[k] = 0;
   std::vector<std::size_t> at(n, 0);
   std::vector<char> quiet(n, 0);               // the last block of this level changed nothing
+  std::vector<char> passed(n, 0);              // and some of its pairings passed
   std::vector<std::uint64_t> blockStart(n, 0);  // changes when the current block began
+  std::vector<std::uint64_t> passStart(n, 0);   // pairings passed when it began
+  std::uint64_t passes = 0;
   std::size_t k = 0;
   bool entering = true;
   for (;;) {
@@ -884,9 +896,12 @@ void takePairings(const RootPairings& pairings, RemovalMarks& marks) {
       quiet[k] = 0;
     } else {
       quiet[k] = marks.changes() == blockStart[k] ? 1 : 0;
+      passed[k] = passes != passStart[k] ? 1 : 0;
       ++at[k];
     }
-    while (at[k] < factors[k]->size() && quiet[k] && !marks.wouldChange(pieces[k][at[k]])) ++at[k];
+    while (at[k] < factors[k]->size() && quiet[k] && free[k] &&
+           (!passed[k] || !marks.wouldChange(pieces[k][at[k]])))
+      ++at[k];
     if (at[k] == factors[k]->size()) {
       if (k == 0) return;
       --k;
@@ -894,8 +909,9 @@ void takePairings(const RootPairings& pairings, RemovalMarks& marks) {
       continue;
     }
     blockStart[k] = marks.changes();
+    passStart[k] = passes;
     if (k + 1 == n) {
-      marks.take(adjustRoot(pairings.pairingAt(at)).node, {});
+      if (takeOne(adjustRoot(pairings.pairingAt(at)))) ++passes;
       entering = false;
       continue;
     }
@@ -916,11 +932,14 @@ QueryOutcome runPairings(const std::shared_ptr<const RootPairings>& pairings, co
       pairings->forEach([&](const NodePos& p) { visit(adjustRoot(p)); });
     };
     const index::DocumentNodes& document = doc.documentNodes->get();
-    const bool plain = variables.empty() && AnswerStep(variables, document, conditions).decidesAlone();
-    auto remaining =
-        plain ? std::make_shared<const RemainingDocument>(
-                    RemainingDocument::Removal([&](RemovalMarks& marks) { takePairings(*pairings, marks); }), document)
-              : std::make_shared<const RemainingDocument>(adjusted, variables, document, conditions);
+    // Without variables, conditions take nothing away.
+    const bool none = variables.empty() && !AnswerStep(variables, document, conditions).decidesAlone();
+    const RemainingDocument::Removal remove = [&](RemovalMarks& marks) {
+      takePairings(*pairings, holdingFactors(*pairings, variables), marks,
+                   [&](const NodePos& a) { return takeAway(marks, document, variables, conditions, a); });
+    };
+    auto remaining = none ? std::make_shared<const RemainingDocument>(adjusted, variables, document, conditions)
+                          : std::make_shared<const RemainingDocument>(remove, document);
     if (unbuilt && remaining->whole()) {
       remaining->check();
       return {Tree(), std::move(remaining)};

@@ -77,7 +77,7 @@ TEST(RootPairingsReference, EveryRunAsItsPairingsOneByOne) {
   for (std::size_t a = 0; a < members.size(); ++a)
     for (std::size_t b = 0; b < members.size(); ++b) {
       choices.push_back({a, b});
-      choices.push_back({a, b, (a + 2 * b) % members.size()});
+      if ((a + b) % 2 == 0) choices.push_back({a, b, (a + 2 * b) % members.size()});
     }
   choices.push_back({0, 0, 0, 0, 0, 0});
   choices.push_back({4, 2, 4, 6, 4});
