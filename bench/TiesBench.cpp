@@ -39,6 +39,11 @@ std::string negativeQuery(int n) {
   return "\nfilterAllBest and(" + members(n, "name()") + ")" + kThreeNames + " (N)";
 }
 
+// The same, a condition on the first member deciding which pairings are taken.
+std::string negativeConditionQuery(int n) {
+  return "\nfilterAllBest and(" + members(n, "name(X)") + ")" + kThreeNames + " where &X match a& (N)";
+}
+
 // The console run of the query for n members; the result text is dropped.
 void BM_Tied(benchmark::State& state, std::string (*query)(int)) {
   const std::string text = query(static_cast<int>(state.range(0)));
@@ -51,6 +56,11 @@ BENCHMARK_CAPTURE(BM_Tied, Count, &countQuery)->Arg(13)->Arg(19)->Arg(41)->Unit(
 BENCHMARK_CAPTURE(BM_Tied, Rejected, &rejectedQuery)->Arg(13)->Arg(14)->Arg(30)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Tied, RejectedOr, &rejectedOrQuery)->Arg(14)->Arg(30)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Tied, Negative, &negativeQuery)->Arg(13)->Arg(16)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tied, NegativeCondition, &negativeConditionQuery)
+    ->Arg(13)
+    ->Arg(16)
+    ->Arg(30)
+    ->Unit(benchmark::kMillisecond);
 
 // A query over the text of the pairings, which fails on the tag "and".
 void BM_TiedNested(benchmark::State& state) {

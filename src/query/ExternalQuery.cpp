@@ -17,10 +17,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
-#include <map>
 #include <deque>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <utility>
 #include <variant>
 
@@ -660,10 +660,8 @@ std::optional<BigCount> PairedAnswers::count(int threshold) const {
       free.push_back(k);
   }
   if (threshold < 0) {
-    BigCount each(1);
-    for (std::size_t k : free) each *= pairings_->factors[k]->size();
-    BigCount n;
-    for (std::size_t c = 0; c < s.size(); ++c) n += each;
+    BigCount n(s.size());
+    for (std::size_t k : free) n *= pairings_->factors[k]->size();
     return n;
   }
   const CostTable table = costTable(pairings_->factors, free, threshold);

@@ -159,6 +159,10 @@ TEST(RootPairings, TiesOfManyMembers) {
       {"count (filterAllBest and(" + members(20, "name()") + ", name(Y))" + abc + " where &Y match [ac]& (P))",
        "<Results Embedding Num=\"6973568802\"/>\n"},
       {"filterAllBest and(" + members(16, "name()") + ")" + abc + " (N)", "<Results>empty text</Results>\n"},
+      {"filterAllBest and(" + members(16, "name(X)") + ")" + abc + " where &X match Z.*& (N)",
+       "<Results>\n   <site>\n      <name>a</name>\n      <name>b</name>\n      <name>c</name>\n   </site>\n</Results>\n"},
+      {"filterAllBest and(" + members(16, "name(X)") + ")" + abc + " where &X match a& (N)",
+       "<Results>\n   <site>\n      <name>b</name>\n      <name>c</name>\n   </site>\n</Results>\n"},
       {"filterAllBest and(" + members(16, "name()") + ")" + " in site(name('a'), person(name('b'), city('x')))" +
            " (N)",
        "<Results>\n   <site>\n      <person>\n         <city>x</city>\n      </person>\n   </site>\n</Results>\n"},
