@@ -393,6 +393,27 @@ void RemovalMarks::take(const Tree& answer, const std::vector<Association>& asso
   walk(1, answer);
 }
 
+bool RemovalMarks::wouldChange(const Tree& answer) {
+  std::vector<std::int32_t> taken;
+  journal_ = &taken;
+  take(answer, {});
+  journal_ = nullptr;
+  for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+    const auto i = static_cast<std::size_t>(*it);
+    removed_[i] = 0;
+    ++kids_[static_cast<std::size_t>(parent_[i])];
+  }
+  changes_ -= taken.size();
+  return !taken.empty();
+}
+
+void RemovalMarks::removeOne(std::size_t i) {
+  removed_[i] = 1;
+  --kids_[static_cast<std::size_t>(parent_[i])];
+  ++changes_;
+  if (journal_) journal_->push_back(static_cast<std::int32_t>(i));
+}
+
 void RemovalMarks::removeWhole(std::int32_t p) {
   const std::int32_t end = document_.last(p);
   for (std::int32_t q = p; q <= end;) {
@@ -401,8 +422,7 @@ void RemovalMarks::removeWhole(std::int32_t p) {
       q = document_.last(q) + 1;
       continue;
     }
-    removed_[i] = 1;
-    --kids_[static_cast<std::size_t>(parent_[i])];
+    removeOne(i);
     ++q;
   }
 }
@@ -410,8 +430,7 @@ void RemovalMarks::removeWhole(std::int32_t p) {
 void RemovalMarks::keepIfAny(std::int32_t d) {
   const auto i = static_cast<std::size_t>(d);
   if (kids_[i] != 0 || removed_[i]) return;
-  removed_[i] = 1;
-  --kids_[static_cast<std::size_t>(parent_[i])];
+  removeOne(i);
 }
 
 // The removal walk of deleteEmbFromText at document node d.

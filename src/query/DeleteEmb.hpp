@@ -78,6 +78,11 @@ class RemovalMarks {
 
   // Takes one answer and the content of its associations away.
   void take(const Tree& answer, const std::vector<Association>& associations);
+  // Whether taking the answer (without associations) would take anything
+  // away; the marks are left as they were.
+  bool wouldChange(const Tree& answer);
+  // The number of nodes taken away so far.
+  std::uint64_t changes() const { return changes_; }
 
   // Node p (1 to the document's size) is still there.
   bool present(std::int32_t p) const { return removed_[static_cast<std::size_t>(p)] == 0; }
@@ -91,6 +96,7 @@ class RemovalMarks {
   void delBound(std::int32_t d, const std::vector<Tree>& bound);
   void keepIfAny(std::int32_t d);
   void removeWhole(std::int32_t p);
+  void removeOne(std::size_t i);
 
   const index::DocumentNodes& document_;
   std::vector<std::uint8_t> removed_;   // by number; 0 unused
@@ -98,6 +104,8 @@ class RemovalMarks {
   std::vector<std::int32_t> kids_;      // children still there, by number
   const std::vector<Association>* associations_ = nullptr;
   std::size_t next_ = 0;                // associations before it are used up
+  std::uint64_t changes_ = 0;           // nodes taken away
+  std::vector<std::int32_t>* journal_ = nullptr;  // where a trial notes what it took
 };
 
 // A text leaf labelled by `labelOf`.

@@ -16,12 +16,16 @@
 #include "query/ExternalQuery.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <deque>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <utility>
 #include <variant>
 
 #include "platform/FatalError.hpp"
+#include "query/DeleteEmb.hpp"
 #include "query/Embedding.hpp"
 #include "query/Variables.hpp"
 
@@ -66,6 +70,10 @@ class MemberChain {
     }
     return results_[k];
   }
+  // The pattern node ids of result k: above the first number, up to the second.
+  std::pair<int, int> idRange(std::size_t k) const {
+    return {k == 0 ? std::numeric_limits<int>::min() : at(k - 1).getLastId(), at(k).getLastId()};
+  }
   // The answers of result k, shared with it.
   std::shared_ptr<const AnswerList> answers(std::size_t k) const {
     const SubQueryResult& r = at(k);
@@ -97,7 +105,8 @@ std::shared_ptr<const AnswerList> shared(AnswerList list) {
 
 // The fold of compute_ExtSum_all: the product of every member's answers,
 // reading member k only when the members before it all have answers.
-RootAnswers foldAndAll(const MemberChain& chain) {
+RootAnswers foldAndAll(const std::shared_ptr<const MemberChain>& owner) {
+  const MemberChain& chain = *owner;
   std::vector<std::shared_ptr<const AnswerList>> factors{chain.answers(0)};
   if (factors.front()->empty()) return {};
   for (std::size_t k = 1; k < chain.size(); ++k) {
@@ -111,15 +120,19 @@ RootAnswers foldAndAll(const MemberChain& chain) {
   auto p = std::make_shared<RootPairings>();
   p->op = "and";
   p->factors = std::move(factors);
+  p->idRange = [owner](std::size_t k) { return owner->idRange(k); };
   return {{}, std::move(p)};
 }
 
 // The fold of compute_ExtMin_all: the running list is the tie group of one
 // member, or the product of the tie groups of members of equal least costs
 // (all of one cost, their sum).
-RootAnswers foldOrAll(const MemberChain& chain) {
+RootAnswers foldOrAll(const std::shared_ptr<const MemberChain>& owner) {
+  const MemberChain& chain = *owner;
   std::shared_ptr<const AnswerList> acc = chain.answers(0);
+  std::size_t accMember = 0;  // the member the running list comes from
   std::vector<std::shared_ptr<const AnswerList>> factors;  // two or more once a product
+  std::vector<std::size_t> memberOf;                       // of each factor
   int productCost = 0;
   for (std::size_t k = 1; k < chain.size(); ++k) {
     const std::shared_ptr<const AnswerList> a = chain.answers(k);
@@ -131,6 +144,7 @@ RootAnswers foldOrAll(const MemberChain& chain) {
     }
     if (accEmpty) {
       acc = shared(extTieGroup(*a));
+      accMember = k;
       continue;
     }
     const int x = product ? productCost : leastCost(*acc);
@@ -141,7 +155,9 @@ RootAnswers foldOrAll(const MemberChain& chain) {
     const int y = leastCost(*a);
     if (x > y) {
       factors.clear();
+      memberOf.clear();
       acc = shared(extTieGroup(*a));
+      accMember = k;
       continue;
     }
     std::shared_ptr<const AnswerList> right = shared(extTieGroup(*a));
@@ -149,15 +165,18 @@ RootAnswers foldOrAll(const MemberChain& chain) {
       std::shared_ptr<const AnswerList> left = shared(extTieGroup(*acc));
       checkTrees(*left);
       factors.push_back(std::move(left));
+      memberOf.push_back(accMember);
     }
     checkTrees(*right);
     factors.push_back(std::move(right));
+    memberOf.push_back(k);
     productCost = x + y;
   }
   if (factors.empty()) return {*acc, nullptr};
   auto p = std::make_shared<RootPairings>();
   p->op = "or";
   p->factors = std::move(factors);
+  p->idRange = [owner, memberOf](std::size_t k) { return owner->idRange(memberOf[k]); };
   return {{}, std::move(p)};
 }
 
@@ -232,11 +251,11 @@ SubQueryResult foldMembers(FoldKind kind, const MemberEvaluator& evaluator, cons
   acc.rootAnswers = lazy<RootAnswers>([chain, kind] {
     switch (kind) {
       case FoldKind::andAll:
-        return foldAndAll(*chain);
+        return foldAndAll(chain);
       case FoldKind::andBest:
         return foldAndBest(*chain);
       case FoldKind::orAll:
-        return foldOrAll(*chain);
+        return foldOrAll(chain);
       case FoldKind::orBest:
         return foldOrBest(*chain);
       case FoldKind::xorAll:
@@ -405,35 +424,62 @@ void eachChoice(const std::vector<std::shared_ptr<const AnswerList>>& factors, V
 
 }  // namespace
 
-std::uint64_t RootPairings::count() const {
-  std::uint64_t n = 1;
-  for (const auto& f : factors) {
-    const std::uint64_t m = f->size();
-    if (m != 0 && n > std::numeric_limits<std::uint64_t>::max() / m) return std::numeric_limits<std::uint64_t>::max();
-    n *= m;
+namespace {
+
+// How many pairings there are of each summed cost, over some factors. With
+// a cap (and no cost below zero) sums above it are left out as they arise,
+// so the table never outgrows the costs that are asked for.
+using CostTable = std::map<std::int64_t, BigCount>;
+
+CostTable costTable(const std::vector<std::shared_ptr<const AnswerList>>& factors,
+                    const std::vector<std::size_t>& which, std::optional<std::int64_t> cap) {
+  for (std::size_t k : which)
+    for (const NodePos& r : *factors[k])
+      if (r.cost < 0) cap.reset();
+  CostTable table{{0, BigCount(1)}};
+  for (std::size_t k : which) {
+    std::map<std::int64_t, std::uint64_t> own;
+    for (const NodePos& r : *factors[k]) ++own[r.cost];
+    CostTable next;
+    for (const auto& [sum, n] : table)
+      for (const auto& [cost, m] : own) {
+        if (cap && sum + cost > *cap) break;
+        BigCount t = n;
+        t *= m;
+        next[sum + cost] += t;
+      }
+    table = std::move(next);
   }
+  return table;
+}
+
+std::vector<std::size_t> allFactors(std::size_t n) {
+  std::vector<std::size_t> all(n);
+  for (std::size_t k = 0; k < n; ++k) all[k] = k;
+  return all;
+}
+
+}  // namespace
+
+BigCount RootPairings::count() const {
+  BigCount n(1);
+  for (const auto& f : factors) n *= f->size();
   return n;
 }
 
-void RootPairings::forEach(const std::function<void(const NodePos&)>& visit) const {
+NodePos RootPairings::pairingAt(const std::vector<std::size_t>& choice) const {
   std::vector<const Tree*> parts(factors.size());
-  eachChoice(factors, [&](const std::vector<std::size_t>& at) {
-    int cost = 0;
-    for (std::size_t k = 0; k < at.size(); ++k) {
-      const NodePos& r = (*factors[k])[at[k]];
-      cost += r.cost;
-      parts[k] = &r.node;
-    }
-    visit(combinedRecord(cost, buildExternalTreeOf(op, parts)));
-  });
+  int cost = 0;
+  for (std::size_t k = 0; k < choice.size(); ++k) {
+    const NodePos& r = (*factors[k])[choice[k]];
+    cost += r.cost;
+    parts[k] = &r.node;
+  }
+  return combinedRecord(cost, buildExternalTreeOf(op, parts));
 }
 
-void RootPairings::forEachCost(const std::function<void(int)>& visit) const {
-  eachChoice(factors, [&](const std::vector<std::size_t>& at) {
-    int cost = 0;
-    for (std::size_t k = 0; k < at.size(); ++k) cost += (*factors[k])[at[k]].cost;
-    visit(cost);
-  });
+void RootPairings::forEach(const std::function<void(const NodePos&)>& visit) const {
+  eachChoice(factors, [&](const std::vector<std::size_t>& at) { visit(pairingAt(at)); });
 }
 
 AnswerList pairingRecords(const RootPairings& pairings) {
@@ -441,6 +487,119 @@ AnswerList pairingRecords(const RootPairings& pairings) {
   pairings.forEach([&](const NodePos& r) { out.push_back(r); });
   return out;
 }
+
+// Which choices of the factors that bind variables pass the variables and
+// conditions. A pairing's bindings come from the records of those factors
+// alone (the others hold no variable's node), so whether it passes is
+// decided once per such choice, on the pairing that takes the first record
+// of every other factor; the passing pairings are then the product of the
+// passing choices with the other factors, in the order of the pairings.
+struct PairedAnswers::Survivors {
+  std::vector<std::size_t> bound;   // factors that may bind variables, ascending
+  std::vector<std::size_t> choices; // passing choices, bound.size() numbers each, in order
+  std::vector<int> costs;           // the summed cost of the bound records of each
+  std::size_t size() const { return costs.size(); }
+  std::size_t at(std::size_t c, std::size_t d) const { return choices[c * bound.size() + d]; }
+};
+
+namespace {
+
+std::optional<int> idNumber(const std::string& text) {
+  int v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+// Whether the conditions may read the variable's binding: they name it, as
+// it is or as a binding is named after it (a name's last letters).
+bool readByConditions(const Variable& v, const ConditionSet& conditions) {
+  auto named = [&v](const std::string& name) {
+    const std::string bound = varName(v);
+    return v.second.ends_with(name) || bound.ends_with(name);
+  };
+  for (const std::string& r : conditions.required)
+    if (named(r)) return true;
+  for (const MatchCondition& c : conditions.matchConditions)
+    if (named(c.variable)) return true;
+  for (const ExprCondition& c : conditions.exprConditions)
+    for (const std::string& r : c.names)
+      if (named(r)) return true;
+  return false;
+}
+
+// The factors that may bind one of the variables: those whose member holds
+// a variable's node, or all of them where that is not known.
+std::vector<std::size_t> holdingFactors(const RootPairings& pairings, const VarList& variables) {
+  const std::size_t n = pairings.factors.size();
+  if (!pairings.idRange) return allFactors(n);
+  std::vector<std::size_t> bound;
+  for (std::size_t k = 0; k < n && !variables.empty(); ++k) {
+    const auto [above, last] = pairings.idRange(k);
+    for (const Variable& v : variables) {
+      const std::optional<int> id = idNumber(v.first);
+      if (!id) return allFactors(n);
+      if (*id > above && *id <= last) {
+        bound.push_back(k);
+        break;
+      }
+    }
+  }
+  return bound;
+}
+
+// Steps through the pairings that take a passing choice of the bound
+// factors, in the order of all pairings (the first factor outermost);
+// `visit` gets the chosen index of each factor.
+template <class Visit>
+void eachSurvivingChoice(const RootPairings& pairings, const PairedAnswers::Survivors& s, Visit&& visit) {
+  const std::size_t n = pairings.factors.size();
+  const std::size_t total = s.size();
+  if (total == 0) return;
+  std::vector<std::ptrdiff_t> ordinal(n, -1);
+  for (std::size_t d = 0; d < s.bound.size(); ++d) ordinal[s.bound[d]] = static_cast<std::ptrdiff_t>(d);
+  // For bound ordinal d: the passing choices that agree with the bound
+  // factors before it, and among them the group of the current record.
+  const std::size_t b = s.bound.size();
+  std::vector<std::size_t> rangeEnd(b), groupBegin(b), groupEnd(b);
+  std::vector<std::size_t> choice(n, 0);
+  auto closeGroup = [&](std::size_t d) {
+    const std::size_t v = s.at(groupBegin[d], d);
+    std::size_t e = groupBegin[d] + 1;
+    while (e < rangeEnd[d] && s.at(e, d) == v) ++e;
+    groupEnd[d] = e;
+    return v;
+  };
+  auto first = [&](std::size_t k) {
+    if (ordinal[k] < 0) {
+      choice[k] = 0;
+      return;
+    }
+    const auto d = static_cast<std::size_t>(ordinal[k]);
+    groupBegin[d] = d == 0 ? 0 : groupBegin[d - 1];
+    rangeEnd[d] = d == 0 ? total : groupEnd[d - 1];
+    choice[k] = closeGroup(d);
+  };
+  auto next = [&](std::size_t k) {
+    if (ordinal[k] < 0) return ++choice[k] < pairings.factors[k]->size();
+    const auto d = static_cast<std::size_t>(ordinal[k]);
+    groupBegin[d] = groupEnd[d];
+    if (groupBegin[d] == rangeEnd[d]) return false;
+    choice[k] = closeGroup(d);
+    return true;
+  };
+  for (std::size_t k = 0; k < n; ++k) first(k);
+  for (;;) {
+    visit(choice);
+    std::size_t k = n;
+    bool moved = false;
+    while (k > 0 && !moved) moved = next(--k);
+    if (!moved) return;
+    for (std::size_t j = k + 1; j < n; ++j) first(j);
+  }
+}
+
+}  // namespace
 
 PairedAnswers::PairedAnswers(std::shared_ptr<const RootPairings> pairings, VarList variables,
                              index::DocumentNodes document, ConditionSet conditions, int code)
@@ -453,6 +612,75 @@ PairedAnswers::PairedAnswers(std::shared_ptr<const RootPairings> pairings, VarLi
 }
 
 PairedAnswers::~PairedAnswers() = default;
+
+const PairedAnswers::Survivors& PairedAnswers::survivors() const {
+  if (survivors_) return *survivors_;
+  auto s = std::make_unique<Survivors>();
+  if (step_->rejectsAll()) {
+  } else if (step_->decidesAlone()) {
+    s->costs.push_back(0);  // the one empty choice: every pairing passes
+  } else {
+    const auto& factors = pairings_->factors;
+    // Whether a pairing passes depends on the bindings the conditions read alone.
+    VarList read;
+    for (const Variable& v : variables_)
+      if (readByConditions(v, conditions_)) read.push_back(v);
+    s->bound = holdingFactors(*pairings_, read);
+    std::vector<std::shared_ptr<const AnswerList>> boundLists;
+    for (std::size_t k : s->bound) boundLists.push_back(factors[k]);
+    std::vector<std::size_t> full(factors.size(), 0);
+    auto decide = [&](const std::vector<std::size_t>& at) {
+      int cost = 0;
+      for (std::size_t d = 0; d < at.size(); ++d) {
+        full[s->bound[d]] = at[d];
+        cost += (*boundLists[d])[at[d]].cost;
+      }
+      if (!step_->apply(adjustRoot(pairings_->pairingAt(full)))) return;
+      s->choices.insert(s->choices.end(), at.begin(), at.end());
+      s->costs.push_back(cost);
+    };
+    if (boundLists.empty())
+      decide({});
+    else
+      eachChoice(boundLists, decide);
+  }
+  survivors_ = std::move(s);
+  return *survivors_;
+}
+
+std::optional<BigCount> PairedAnswers::count(int threshold) const {
+  const Survivors& s = survivors();
+  if (s.size() == 0) return std::nullopt;
+  std::vector<std::size_t> free;
+  std::size_t d = 0;
+  for (std::size_t k = 0; k < pairings_->factors.size(); ++k) {
+    if (d < s.bound.size() && s.bound[d] == k)
+      ++d;
+    else
+      free.push_back(k);
+  }
+  if (threshold < 0) {
+    BigCount n(s.size());
+    for (std::size_t k : free) n *= pairings_->factors[k]->size();
+    return n;
+  }
+  const CostTable table = costTable(pairings_->factors, free, threshold);
+  // At or below each sum of the free factors' costs, for every passing choice.
+  std::vector<std::pair<std::int64_t, BigCount>> upTo;
+  BigCount running;
+  for (const auto& [sum, m] : table) {
+    running += m;
+    upTo.emplace_back(sum, running);
+  }
+  BigCount n;
+  for (std::size_t c = 0; c < s.size(); ++c) {
+    const std::int64_t room = std::int64_t{threshold} - s.costs[c];
+    auto it = std::upper_bound(upTo.begin(), upTo.end(), room,
+                               [](std::int64_t r, const auto& e) { return r < e.first; });
+    if (it != upTo.begin()) n += std::prev(it)->second;
+  }
+  return n;
+}
 
 bool PairedAnswers::sharesSons() const { return step_->sharesSons(); }
 
@@ -473,8 +701,8 @@ void PairedAnswers::forEachPiece(const std::function<void(const NodePos&)>& visi
 
 void PairedAnswers::forEach(const std::function<void(const NodePos&)>& visit) const {
   if (step_->rejectsAll()) return;
-  pairings_->forEach([&](const NodePos& pairing) {
-    std::optional<NodePos> r = step_->apply(adjustRoot(pairing));
+  eachSurvivingChoice(*pairings_, survivors(), [&](const std::vector<std::size_t>& at) {
+    std::optional<NodePos> r = step_->apply(adjustRoot(pairings_->pairingAt(at)));
     if (r && (code_ != 2 || r->cost == 0)) visit(*r);
   });
 }
@@ -614,6 +842,82 @@ xml::Tree buildQueryResult(const AnswerList& records, SearchMode searchMode,
 
 namespace {
 
+// Takes every pairing away from the marks, in order, through `takeOne`; the
+// result is that of taking them one by one, but blocks of pairings that
+// change nothing are passed over.
+//
+// Taking a pairing away walks its sons from the document's root and then
+// drops the root if it has nothing left; the sons are those of its records,
+// so a pairing changes nothing when each of its records, taken away alone
+// as a root over its own sons, changes nothing. Pairings are visited with
+// the first factor outermost. When all the pairings that share the choices
+// of the factors before k and record j of factor k have changed nothing,
+// every record they hold changes nothing in the present marks; the block
+// of record j + 1 holds the same records but that one, so if that record
+// alone changes nothing, nor does the block. Over `and(name() x 16)` a
+// document of four nodes meets 3^16 pairings, of which a few dozen are taken.
+//
+// With variables, a pairing is taken with the content bound to them only if
+// its bindings pass the conditions (`takeOne` says whether they did); the
+// bindings come from the factors holding the variables (`bound`), so a
+// block is passed over in this way only where k is another factor: the two
+// blocks then hold the same choices of those factors, the same bindings,
+// and the same pairings pass. Where none of them passed, the block is passed
+// over without trying record j + 1.
+void takePairings(const RootPairings& pairings, const std::vector<std::size_t>& bound, RemovalMarks& marks,
+                  const std::function<bool(const NodePos&)>& takeOne) {
+  const auto& factors = pairings.factors;
+  const std::size_t n = factors.size();
+  std::vector<std::vector<Tree>> pieces(n);
+  for (std::size_t k = 0; k < n; ++k)
+    for (const NodePos& r : *factors[k]) {
+      std::vector<Tree> sons;
+      if (isCombinedAnswer(r.node))
+        sons = r.node.children();
+      else
+        sons.push_back(r.node);
+      pieces[k].push_back(adjustRoot(combinedRecord(r.cost, Tree(xml::ELNode{pairings.op, {}}, std::move(sons)))).node);
+    }
+  std::vector<char> free(n, 1);  // holds no variable
+  for (std::size_t k : bound) free[k] = 0;
+  std::vector<std::size_t> at(n, 0);
+  std::vector<char> quiet(n, 0);               // the last block of this level changed nothing
+  std::vector<char> passed(n, 0);              // and some of its pairings passed
+  std::vector<std::uint64_t> blockStart(n, 0);  // changes when the current block began
+  std::vector<std::uint64_t> passStart(n, 0);   // pairings passed when it began
+  std::uint64_t passes = 0;
+  std::size_t k = 0;
+  bool entering = true;
+  for (;;) {
+    if (entering) {
+      at[k] = 0;
+      quiet[k] = 0;
+    } else {
+      quiet[k] = marks.changes() == blockStart[k] ? 1 : 0;
+      passed[k] = passes != passStart[k] ? 1 : 0;
+      ++at[k];
+    }
+    while (at[k] < factors[k]->size() && quiet[k] && free[k] &&
+           (!passed[k] || !marks.wouldChange(pieces[k][at[k]])))
+      ++at[k];
+    if (at[k] == factors[k]->size()) {
+      if (k == 0) return;
+      --k;
+      entering = false;
+      continue;
+    }
+    blockStart[k] = marks.changes();
+    passStart[k] = passes;
+    if (k + 1 == n) {
+      if (takeOne(adjustRoot(pairings.pairingAt(at)))) ++passes;
+      entering = false;
+      continue;
+    }
+    ++k;
+    entering = true;
+  }
+}
+
 // The rest of a run whose pattern answers are pairings (never none): each
 // pairing is formed when it is needed and dropped after, so that the run
 // holds the members' answers and the document, never every pairing.
@@ -625,7 +929,15 @@ QueryOutcome runPairings(const std::shared_ptr<const RootPairings>& pairings, co
     const AnswerSource adjusted = [&](const std::function<void(const NodePos&)>& visit) {
       pairings->forEach([&](const NodePos& p) { visit(adjustRoot(p)); });
     };
-    auto remaining = std::make_shared<const RemainingDocument>(adjusted, variables, doc.documentNodes->get(), conditions);
+    const index::DocumentNodes& document = doc.documentNodes->get();
+    // Without variables, conditions take nothing away.
+    const bool none = variables.empty() && !AnswerStep(variables, document, conditions).decidesAlone();
+    const RemainingDocument::Removal remove = [&](RemovalMarks& marks) {
+      takePairings(*pairings, holdingFactors(*pairings, variables), marks,
+                   [&](const NodePos& a) { return takeAway(marks, document, variables, conditions, a); });
+    };
+    auto remaining = none ? std::make_shared<const RemainingDocument>(adjusted, variables, document, conditions)
+                          : std::make_shared<const RemainingDocument>(remove, document);
     if (unbuilt && remaining->whole()) {
       remaining->check();
       return {Tree(), std::move(remaining)};
@@ -637,25 +949,10 @@ QueryOutcome runPairings(const std::shared_ptr<const RootPairings>& pairings, co
   const index::DocumentNodes& document = doc.documentNodes->get();
   const bool counting = countThreshold >= 0 || countThreshold == -2;
   if (counting) {
-    const PairedAnswers all(pairings, variables, document, conditions, 0);
-    AnswerStep probe(variables, document, conditions);
-    bool any = false;
-    std::uint64_t n = 0;
-    if (probe.rejectsAll()) {
-    } else if (probe.decidesAlone()) {
-      any = true;
-      if (countThreshold >= 0)
-        pairings->forEachCost([&](int cost) { n += cost <= countThreshold ? 1 : 0; });
-      else
-        n = pairings->count();
-    } else {
-      all.forEach([&](const NodePos& r) {
-        any = true;
-        if (countThreshold < 0 || r.cost <= countThreshold) ++n;
-      });
-    }
-    if (!any) return {emptyResult(), nullptr};
-    return {xml::elTree("0000", {}, {{"Embedding Num", std::to_string(n)}}), nullptr};
+    // Counted as products of the factors' sizes and costs, never pairing by pairing.
+    const std::optional<BigCount> n = PairedAnswers(pairings, variables, document, conditions, 0).count(countThreshold);
+    if (!n) return {emptyResult(), nullptr};
+    return {xml::elTree("0000", {}, {{"Embedding Num", n->decimal()}}), nullptr};
   }
   const int code = isExactMode(mode) ? 2 : nestingLevel;
   if (!unbuilt || code < 0 || code > 2) {
@@ -668,16 +965,8 @@ QueryOutcome runPairings(const std::shared_ptr<const RootPairings>& pairings, co
   // evaluated this pass is also where they fail, before anything is written.
   const std::uint64_t perRecord = code == 1 ? 2 : 1;
   std::uint64_t items = 0;
-  AnswerStep probe(variables, document, conditions);
-  if (probe.rejectsAll()) {
-  } else if (probe.decidesAlone() && code != 2) {
-    items = pairings->count();
-    items = items > 1 ? 2 : items * perRecord;
-  } else if (probe.decidesAlone()) {
-    pairings->forEachCost([&](int cost) { items += cost == 0 && items < 2 ? 1 : 0; });
-  } else {
-    paired->forEach([&](const NodePos&) { items += items < 2 ? perRecord : 0; });
-  }
+  if (const std::optional<BigCount> n = paired->count(code == 2 ? 0 : -1); n && !n->isZero())
+    items = *n == BigCount(1) ? perRecord : 2;
   if (items > 1) return {Tree(), nullptr, nullptr, code, std::move(paired)};
   AnswerList kept;
   if (items == 1) paired->forEach([&](const NodePos& r) { kept.push_back(r); });

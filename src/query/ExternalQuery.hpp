@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "index/MyParser.hpp"
 #include "platform/Lazy.hpp"
+#include "query/BigCount.hpp"
 #include "query/Compute.hpp"
 #include "query/Conditions.hpp"
 #include "query/ExtendQuery.hpp"
@@ -94,13 +97,17 @@ QueryOutcome evalExternalQueryOutcome(const std::string& searchMode, const std::
 struct RootPairings {
   std::string op;                                          // "and" or "or"
   std::vector<std::shared_ptr<const AnswerList>> factors;  // two or more, none empty
+  // The pattern node ids of the member factor k comes from: above the first
+  // number, up to the second; numbers the member only when asked. Empty
+  // when not known (then every factor may bind any variable).
+  std::function<std::pair<int, int>(std::size_t k)> idRange;
 
-  // The number of pairings (saturating at the largest value).
-  std::uint64_t count() const;
+  // The number of pairings.
+  BigCount count() const;
   // Visits every pairing in order, each formed in turn.
   void forEach(const std::function<void(const NodePos&)>& visit) const;
-  // Visits the cost of every pairing in order, forming no tree.
-  void forEachCost(const std::function<void(int)>& visit) const;
+  // The pairing that takes record choice[k] of factor k.
+  NodePos pairingAt(const std::vector<std::size_t>& choice) const;
 };
 
 // The answers of a pattern root: a list, or pairings.
@@ -175,8 +182,13 @@ class PairedAnswers {
   PairedAnswers& operator=(const PairedAnswers&) = delete;
   ~PairedAnswers();
 
-  // Visits every kept record in order.
+  // Visits every kept record in order. Where conditions decide, only the
+  // pairings that pass them are formed.
   void forEach(const std::function<void(const NodePos&)>& visit) const;
+  // The number of pairings that pass the variables and conditions (cost at
+  // most `threshold` when it is not negative), found from the choices of the
+  // factors that bind variables, whatever the code; none when nothing passes.
+  std::optional<BigCount> count(int threshold) const;
   int code() const { return code_; }
   // The sons of the records' combined roots are the same trees each time
   // the same member record recurs, for as long as this object lives.
@@ -194,6 +206,13 @@ class PairedAnswers {
   ConditionSet conditions_;
   int code_;
   std::unique_ptr<AnswerStep> step_;
+
+ public:
+  struct Survivors;  // the passing choices of the factors that bind variables
+
+ private:
+  const Survivors& survivors() const;
+  mutable std::unique_ptr<Survivors> survivors_;
 };
 
 // Filter flag 1: the answers (roots marked by adjustRoot) that satisfy the

@@ -560,6 +560,18 @@ std::optional<index::NodePos> AnswerStep::apply(const index::NodePos& a) {
   return withTree(buildNewEmbedd(*accepted, a.node).first);
 }
 
+bool takeAway(RemovalMarks& marks, const index::DocumentNodes& document, const std::vector<Variable>& variables,
+              const ConditionSet& conditions, const index::NodePos& answer) {
+  if (variables.empty()) {
+    marks.take(answer.node, {});
+    return true;
+  }
+  const std::vector<VarBinding> found = findVars(document, &marks, negativePolarity, variables, answer.node).bindings;
+  const std::optional<std::vector<Association>> accepted = acceptedAssociations(found, conditions);
+  if (accepted) marks.take(answer.node, *accepted);
+  return accepted.has_value();
+}
+
 namespace {
 
 // The driver over a document read by preorder number. Positive: the
@@ -576,16 +588,8 @@ void runVariables(const AnswerSource& answers, const std::vector<Variable>& vari
     });
     return;
   }
-  if (variables.empty()) {
-    if (!noConditionsIn(conditions)) return;
-    answers([&](const index::NodePos& a) { marks->take(a.node, {}); });
-    return;
-  }
-  answers([&](const index::NodePos& a) {
-    const std::vector<VarBinding> found = findVars(document, marks, polarity, variables, a.node).bindings;
-    const std::optional<std::vector<Association>> accepted = acceptedAssociations(found, conditions);
-    if (accepted) marks->take(a.node, *accepted);
-  });
+  if (variables.empty() && !noConditionsIn(conditions)) return;
+  answers([&](const index::NodePos& a) { takeAway(*marks, document, variables, conditions, a); });
 }
 
 AnswerSource listSource(const std::vector<index::NodePos>& answers) {
@@ -636,6 +640,13 @@ RemainingDocument::RemainingDocument(const AnswerSource& answers, const std::vec
   marks_ = std::make_unique<RemovalMarks>(document_);
   std::vector<index::NodePos> none;
   runVariables(answers, variables, document_, conditions, negativePolarity, none, marks_.get());
+}
+
+RemainingDocument::RemainingDocument(const Removal& remove, index::DocumentNodes document)
+    : document_(std::move(document)) {
+  if (document_.size() == 0) return;
+  marks_ = std::make_unique<RemovalMarks>(document_);
+  remove(*marks_);
 }
 
 RemainingDocument::~RemainingDocument() = default;

@@ -88,6 +88,14 @@ Tree remainingDocument(const std::vector<index::NodePos>& answers, const std::ve
 class RemovalMarks;
 class PlainCopies;
 
+// The negative filter's step for one answer (root already marked), on the
+// nodes `marks` still has: the answer is taken away with the content bound
+// to its variables when its bindings pass the conditions. Without variables
+// it is taken away as it is (the caller knows the conditions to be none).
+// Whether the answer was taken (its bindings passed).
+bool takeAway(RemovalMarks& marks, const index::DocumentNodes& document, const std::vector<Variable>& variables,
+              const ConditionSet& conditions, const index::NodePos& answer);
+
 // Answers given one at a time: the source calls its argument with each
 // answer in order.
 using AnswerSource = std::function<void(const std::function<void(const index::NodePos&)>&)>;
@@ -136,6 +144,10 @@ class RemainingDocument {
   // The same over answers given one at a time, each taken away in turn.
   RemainingDocument(const AnswerSource& answers, const std::vector<Variable>& variables,
                     index::DocumentNodes document, const ConditionSet& conditions);
+  // The same where `remove` takes the answers away from the marks, as
+  // takeAway of each answer in turn would.
+  using Removal = std::function<void(RemovalMarks&)>;
+  RemainingDocument(const Removal& remove, index::DocumentNodes document);
   RemainingDocument(const RemainingDocument&) = delete;
   RemainingDocument& operator=(const RemainingDocument&) = delete;
   ~RemainingDocument();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "language/Filter.hpp"
 #include "platform/FatalError.hpp"
@@ -119,6 +120,78 @@ TEST(RootPairings, WideRoots) {
   EXPECT_EQ(console("\ncount (filterAllBest " + root("xor") + in + "(P))"), "<Results Embedding Num=\"1\"/>\n");
   const std::string negative = console("\nfilterAllBest " + root("and") + in + "(N)");
   EXPECT_NE(negative.find("<Results>"), std::string::npos);
+}
+
+// Members tied at every answer multiply the answers: n members of three
+// answers each give 3^n pairings. Counts, conditions that reject and
+// negative filters come out without going through them one by one.
+TEST(RootPairings, TiesOfManyMembers) {
+  auto members = [](int n, const std::string& first) {
+    std::string m = first;
+    const std::string rest = first == "$name()" ? ", $name()" : ", name()";
+    for (int i = 1; i < n; ++i) m += rest;
+    return m;
+  };
+  const std::string abc = " in site(name('a'), name('b'), name('c'))";
+  const std::string renamed = " in site(name('a'), nome('b'), person(age(name('c'))))";
+  struct Case {
+    std::string query;
+    std::string result;
+  };
+  const std::vector<Case> cases = {
+      {"count (filterAllBest and(" + members(41, "name()") + ") in site(name(), name(), name()) (P))",
+       "<Results Embedding Num=\"36472996377170786403\"/>\n"},
+      {"count 0 (filterAllBest and(" + members(19, "name()") + ")" + abc + " (P))",
+       "<Results Embedding Num=\"1162261467\"/>\n"},
+      // Each "$name()" has two answers of cost 0 and one of cost 2, the last member one of cost 2.
+      {"count 1 (filterAllBest and(" + members(30, "$name()") + ", person(name()))" + renamed + " (P))",
+       "<Results Embedding Num=\"0\"/>\n"},
+      {"count 2 (filterAllBest and(" + members(30, "$name()") + ", person(name()))" + renamed + " (P))",
+       "<Results Embedding Num=\"1073741824\"/>\n"},
+      {"count 4 (filterAllBest and(" + members(30, "$name()") + ", person(name()))" + renamed + " (P))",
+       "<Results Embedding Num=\"17179869184\"/>\n"},
+      {"count (filterAllBest and(" + members(30, "$name()") + ", person(name()))" + renamed + " (P))",
+       "<Results Embedding Num=\"205891132094649\"/>\n"},
+      {"filterAllBest and(" + members(13, "name(X)") + ")" + abc + " where &X match Z.*&", "<Empty Result/>\n"},
+      {"filterAllBest or(" + members(14, "name(X)") + ")" + abc + " where &X match Z.*&", "<Empty Result/>\n"},
+      {"count (filterAllBest and(" + members(13, "name(X)") + ")" + abc + " where &X match b& (P))",
+       "<Results Embedding Num=\"531441\"/>\n"},
+      {"count (filterAllBest and(" + members(20, "name()") + ", name(Y))" + abc + " where &Y match [ac]& (P))",
+       "<Results Embedding Num=\"6973568802\"/>\n"},
+      {"filterAllBest and(" + members(16, "name()") + ")" + abc + " (N)", "<Results>empty text</Results>\n"},
+      {"filterAllBest and(" + members(16, "name(X)") + ")" + abc + " where &X match Z.*& (N)",
+       "<Results>\n   <site>\n      <name>a</name>\n      <name>b</name>\n      <name>c</name>\n   </site>\n</Results>\n"},
+      {"filterAllBest and(" + members(16, "name(X)") + ")" + abc + " where &X match a& (N)",
+       "<Results>\n   <site>\n      <name>b</name>\n      <name>c</name>\n   </site>\n</Results>\n"},
+      {"filterAllBest and(" + members(16, "name()") + ")" + " in site(name('a'), person(name('b'), city('x')))" +
+           " (N)",
+       "<Results>\n   <site>\n      <person>\n         <city>x</city>\n      </person>\n   </site>\n</Results>\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(console("\n" + c.query), c.result) << c.query;
+}
+
+// The answers of a nested root in "all" mode are written as elements named
+// "and", outside the tag vocabulary, so the next query fails on them: with
+// 3^13 pairings it fails as it does over two, without writing them all.
+TEST(RootPairings, NestedPairingsFailOnTheVocabulary) {
+  for (const int n : {2, 13}) {
+    std::string members = "name()";
+    for (int i = 1; i < n; ++i) members += ", name()";
+    const std::string q = "\ncount (filterAllExact name() in (filterAllBest and(" + members +
+                          ") in site(name('a'), name('b'), name('c')) (P)) (P))";
+    std::ostringstream out;
+    try {
+      filterXML(q, out);
+      ADD_FAILURE() << "no failure for " << n;
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.report(), "./MyParser:(334,0)-(447,30): Non-exhaustive patterns in function className");
+    }
+    EXPECT_EQ(out.str(), "");
+  }
+  // A next query that needs no tag reads the whole text.
+  EXPECT_EQ(console("\ncount (filterAllBest name() in (filterAllBest and(name(), name()) in "
+                    "site(name('a'), name('b'))) (N))"),
+            "<Results Embedding Num=\"1\"/>\n");
 }
 
 }  // namespace

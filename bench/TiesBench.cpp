@@ -1,0 +1,82 @@
+// Roots in the all mode whose members tie at every answer: n members of
+// three answers each give 3^n pairings. A count, a condition that rejects
+// them all, a negative filter and a nested query that fails on their text
+// take time in the members, not in the pairings. Figures: bench/README.md.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+
+#include "language/Filter.hpp"
+#include "platform/FatalError.hpp"
+
+using namespace vorn;
+
+namespace {
+
+std::string members(int n, const std::string& first) {
+  std::string m = first;
+  for (int i = 1; i < n; ++i) m += ", name()";
+  return m;
+}
+
+const std::string kThreeNames = " in site(name('a'), name('b'), name('c'))";
+
+// "count 0": every pairing costs 0, 3^n of them.
+std::string countQuery(int n) {
+  return "\ncount 0 (filterAllBest and(" + members(n, "name()") + ")" + kThreeNames + " (P))";
+}
+// A condition on the first member that no answer passes.
+std::string rejectedQuery(int n) {
+  return "\nfilterAllBest and(" + members(n, "name(X)") + ")" + kThreeNames + " where &X match Z.*&";
+}
+// The same with "or".
+std::string rejectedOrQuery(int n) {
+  return "\nfilterAllBest or(" + members(n, "name(X)") + ")" + kThreeNames + " where &X match Z.*&";
+}
+// The negative filter: the pairings take the whole document away.
+std::string negativeQuery(int n) {
+  return "\nfilterAllBest and(" + members(n, "name()") + ")" + kThreeNames + " (N)";
+}
+
+// The same, a condition on the first member deciding which pairings are taken.
+std::string negativeConditionQuery(int n) {
+  return "\nfilterAllBest and(" + members(n, "name(X)") + ")" + kThreeNames + " where &X match a& (N)";
+}
+
+// The console run of the query for n members; the result text is dropped.
+void BM_Tied(benchmark::State& state, std::string (*query)(int)) {
+  const std::string text = query(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::ostringstream out;
+    benchmark::DoNotOptimize(language::filterXML(text, out));
+  }
+}
+BENCHMARK_CAPTURE(BM_Tied, Count, &countQuery)->Arg(13)->Arg(19)->Arg(41)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tied, Rejected, &rejectedQuery)->Arg(13)->Arg(14)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tied, RejectedOr, &rejectedOrQuery)->Arg(14)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tied, Negative, &negativeQuery)->Arg(13)->Arg(16)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tied, NegativeCondition, &negativeConditionQuery)
+    ->Arg(13)
+    ->Arg(16)
+    ->Arg(30)
+    ->Unit(benchmark::kMillisecond);
+
+// A query over the text of the pairings, which fails on the tag "and".
+void BM_TiedNested(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string query = "\ncount (filterAllExact name() in (filterAllBest and(" + members(n, "name()") + ")" +
+                            kThreeNames + " (P)) (P))";
+  for (auto _ : state) {
+    std::ostringstream out;
+    try {
+      language::filterXML(query, out);
+      state.SkipWithError("the run did not fail");
+    } catch (const FatalError& e) {
+      benchmark::DoNotOptimize(e.report());
+    }
+  }
+}
+BENCHMARK(BM_TiedNested)->Arg(13)->Arg(30)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The run of a root "and" or "or" in "all" mode counts, filters and takes
+// away its pairings without forming each of them; here every such run is
+// held to the plain reading: every pairing formed as a record, the list put
+// through the variables and conditions, the result built from the list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/FatalError.hpp"
+#include "query/Conditions.hpp"
+#include "query/ExternalQuery.hpp"
+#include "xml/XML.hpp"
+
+namespace vorn::query {
+namespace {
+
+using xml::Tree;
+
+Tree el(std::string name, std::vector<Tree> kids = {}) { return xml::elTree(std::move(name), std::move(kids)); }
+// A pattern node that binds a variable.
+Tree var(const std::string& tag, const std::string& name) { return xml::elTree(tag, {}, {{"var", name}}); }
+
+ConditionSet matching(const std::string& variable, const std::string& pattern) {
+  ConditionSet c;
+  c.required = {variable};
+  c.matchConditions = {MatchCondition{variable, pattern}};
+  return c;
+}
+
+template <class F>
+std::string shown(F&& f) {
+  try {
+    return xml::show(f());
+  } catch (const FatalError& e) {
+    return "fails: " + e.report();
+  }
+}
+
+// Every pairing formed, then the list form of the rest of the run.
+std::string reference(const std::string& document, const ConditionSet& conditions, const std::string& filter,
+                      const Tree& pattern, int count) {
+  return shown([&] {
+    const int flag = filter == "P" ? 1 : 0;
+    if (flag == 0 && count != -1) return buildQueryResult({NodePos{}}, SearchMode::Neg, 0, 1, count);
+    const index::ParsedText doc = index::parseTextNow(std::string_view(document));
+    const SearchMode mode = flag == 1 ? SearchMode::All : SearchMode::Neg;
+    const SubQueryResult sub =
+        manageExtQuery(mode, SearchType::Exact, doc.elementIndex, doc.textIndex, doc.mapping, 2, pattern);
+    const AnswerList& answers = sub.getAnswers();
+    const VarList none;
+    const VarList& variables = answers.empty() ? none : sub.getVariables();
+    const AnswerList results = mangeVarsAndConds(*doc.documentNodes, conditions, answers, variables, flag);
+    return buildQueryResult(results, mode, flag, 1, count);
+  });
+}
+
+TEST(RootPairingsReference, EveryRunAsItsPairingsOneByOne) {
+  const std::vector<std::string> documents = {
+      "<site><name>a</name><name>b</name><name>c</name></site>",
+      "<site><people><person><name>a</name></person><person><name>b</name><name>ab</name></person></people>"
+      "<name>c</name></site>",
+      "<site><person><name>a</name><city>x</city></person><person><city>b</city></person><name>b</name></site>",
+      // Taking away a member answer whose parent keeps another child, then
+      // that child: the order of the takes decides whether the parent stays.
+      "<site><person><name>a</name><city>b</city></person><city>c</city><person><city>d</city></person></site>",
+  };
+  const std::vector<Tree> members = {
+      el("name"), var("name", "X"), el("person", {el("name")}), el("person", {var("name", "Y")}),
+      el("city"), el("person", {var("city", "X")}), el("person"),
+  };
+  const std::vector<ConditionSet> conditions = {
+      {}, matching("X", "a.*"), matching("X", "Z.*"), matching("Y", "b"), matching("Q", "a"),
+  };
+  const std::vector<std::pair<std::string, int>> runs = {{"P", -1}, {"N", -1}, {"P", -2}, {"P", 0}, {"P", 7}};
+  std::vector<std::vector<std::size_t>> choices;
+  for (std::size_t a = 0; a < members.size(); ++a)
+    for (std::size_t b = 0; b < members.size(); ++b) {
+      choices.push_back({a, b});
+      if ((a + b) % 2 == 0) choices.push_back({a, b, (a + 2 * b) % members.size()});
+    }
+  choices.push_back({0, 0, 0, 0, 0, 0});
+  choices.push_back({4, 2, 4, 6, 4});
+  int compared = 0;
+  for (const std::string op : {"and", "or"})
+    for (const auto& choice : choices) {
+      std::vector<Tree> kids;
+      for (std::size_t m : choice) kids.push_back(members[m]);
+      const Tree pattern = el(op, kids);
+      for (const std::string& document : documents)
+        for (const ConditionSet& c : conditions)
+          for (const auto& [filter, count] : runs) {
+            const std::string want = reference(document, c, filter, pattern, count);
+            const std::string got = shown([&] {
+              return evalExternalQuery("all", "E", document, c, filter, 1, pattern, count);
+            });
+            ASSERT_EQ(got, want) << xml::show(pattern) << " " << document << " " << filter << " " << count
+                                 << (c.matchConditions.empty() ? "" : " " + c.matchConditions[0].pattern);
+            ++compared;
+          }
+    }
+  EXPECT_GT(compared, 1000);
+}
+
+}  // namespace
+}  // namespace vorn::query
