@@ -116,45 +116,19 @@ class SharedSubtrees {
   Tree copy(std::int32_t q) {
     auto labelOf = [this](std::int32_t r) { return plainLabel(document_, r); };
     if (!large(q)) return presentSubtree(document_, nullptr, q, labelOf);
-    if (auto it = byNumber_.find(q); it != byNumber_.end()) return it->second;
-    struct Open {
-      std::int32_t p;
-      std::vector<Tree> kids;
+    auto reuse = [this](std::int32_t r) -> const Tree* {
+      if (!large(r)) return nullptr;
+      const auto it = byNumber_.find(r);
+      return it == byNumber_.end() ? nullptr : &it->second;
     };
-    std::vector<Open> stack;
-    Tree done;
-    auto deliver = [&](Tree t) {
-      if (stack.empty())
-        done = std::move(t);
-      else
-        stack.back().kids.push_back(std::move(t));
+    auto keep = [this](std::int32_t p, Tree t) {
+      if (large(p)) {
+        numberOf_.emplace(t.identity(), p);
+        byNumber_.emplace(p, t);
+      }
+      return t;
     };
-    const std::int32_t end = document_.last(q);
-    for (std::int32_t r = q; r <= end;) {
-      while (!stack.empty() && document_.last(stack.back().p) < r) {
-        Open o = std::move(stack.back());
-        stack.pop_back();
-        deliver(keep(o.p, Tree(labelOf(o.p), std::move(o.kids))));
-      }
-      if (large(r)) {
-        if (auto it = byNumber_.find(r); it != byNumber_.end()) {
-          deliver(it->second);
-          r = document_.last(r) + 1;
-          continue;
-        }
-      }
-      if (document_.isText(r))
-        deliver(textLeaf(document_, r, labelOf));
-      else
-        stack.push_back(Open{r, {}});
-      ++r;
-    }
-    while (!stack.empty()) {
-      Open o = std::move(stack.back());
-      stack.pop_back();
-      deliver(keep(o.p, Tree(labelOf(o.p), std::move(o.kids))));
-    }
-    return done;
+    return presentSubtree(document_, nullptr, q, labelOf, reuse, keep);
   }
 
   // extractText of a tree copy() gave for a large subtree; nothing for
@@ -207,13 +181,6 @@ class SharedSubtrees {
   };
 
   bool large(std::int32_t q) const { return document_.last(q) - q >= kSharedFrom; }
-  Tree keep(std::int32_t p, Tree t) {
-    if (large(p)) {
-      numberOf_.emplace(t.identity(), p);
-      byNumber_.emplace(p, t);
-    }
-    return t;
-  }
 
   const index::DocumentNodes& document_;
   std::unordered_map<std::int32_t, Tree> byNumber_;        // the large subtrees built, by node
