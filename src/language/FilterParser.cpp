@@ -319,8 +319,9 @@ SymbolValue reduceRule(int rule, std::span<SymbolValue> v) {
     case 41: {
       const std::string& tag = tokenText(v[0]);
       auto& items = as<TextListRev>(v[2]).items;  // last element first
-      // The others join the element of most pieces, so that a piece moves
-      // only into a text at least twice as long as its own.
+      // The others join the element of most pieces: a piece moves only
+      // into a list of at least as many pieces as its own, so at most
+      // log2(pieces) times in the whole document.
       const auto largest = static_cast<std::size_t>(
           std::max_element(items.begin(), items.end(),
                            [](const InlineText& a, const InlineText& b) { return a.pieces() < b.pieces(); }) -

@@ -166,8 +166,9 @@ class SharedSubtrees {
       }
     }
     KnownText of(std::int32_t first, std::int32_t last) const {
-      const auto from = static_cast<std::size_t>(std::lower_bound(numbers.begin(), numbers.end(), first) - numbers.begin());
-      const auto to = static_cast<std::size_t>(std::upper_bound(numbers.begin(), numbers.end(), last) - numbers.begin());
+      const auto at = [this](auto it) { return static_cast<std::size_t>(it - numbers.begin()); };
+      const std::size_t from = at(std::lower_bound(numbers.begin(), numbers.end(), first));
+      const std::size_t to = at(std::upper_bound(numbers.begin(), numbers.end(), last));
       return KnownText{std::string_view(bytes).substr(byteEnd[from], byteEnd[to] - byteEnd[from]),
                        std::u32string_view(decoded).substr(codeEnd[from], codeEnd[to] - codeEnd[from]),
                        inexactBefore[to] == inexactBefore[from]};
