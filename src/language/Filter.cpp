@@ -117,10 +117,22 @@ class ChunkedOutput {
 };
 
 // Formats into `out`; `spill(out)` is called after each line once `out` has
-// grown past a chunk, and may empty it.
+// grown past a chunk, and may empty it. With `bareTags`, a line that holds
+// a tag and follows another such line goes without its indentation (see
+// documentText).
 template <class Spill>
-void formatXML(int depth, int mode, const xml::Tree& tree, std::string& out, Spill&& spill) {
+void formatXML(int depth, int mode, const xml::Tree& tree, std::string& out, Spill&& spill,
+               bool bareTags = false) {
   std::vector<Frame> open;
+  bool afterText = false;  // the last line written ends in a text
+  auto tagIndent = [&](std::size_t d) {
+    if (!bareTags || afterText) indent(out, d);
+    afterText = false;
+  };
+  auto textIndent = [&](std::size_t d) {
+    indent(out, d);
+    afterText = true;
+  };
   // Writes one tree at a depth: leaves and one-line elements at once, other
   // elements as an opening line and a frame for their children.
   auto emit = [&](const xml::Tree& t, std::size_t d) {
@@ -135,7 +147,7 @@ void formatXML(int depth, int mode, const xml::Tree& tree, std::string& out, Spi
       const std::string shown = control(el->name, mode);
       const auto& kids = t.children();
       if (kids.empty()) {
-        indent(out, d);
+        tagIndent(d);
         out += "<" + shown;
         appendAttributes(out, el->attributes);
         out += "/>\n";
@@ -144,22 +156,22 @@ void formatXML(int depth, int mode, const xml::Tree& tree, std::string& out, Spi
       if (kids.size() == 1) {
         if (const xml::TXNode* tx = textLeaf(kids[0])) {
           const std::size_t width = 2 * text::length(el->name) + text::length(tx->text) + 5 + 3 * d;
-          indent(out, d);
+          tagIndent(d);
           out += "<" + shown;
           appendAttributes(out, el->attributes);
           if (width <= static_cast<std::size_t>(maxLengthElement)) {
             out += ">" + tx->text + "</" + shown + ">\n";
           } else {
             out += ">\n";
-            indent(out, d + 1);
+            textIndent(d + 1);
             out += tx->text + "\n";
-            indent(out, d);
+            tagIndent(d);
             out += "</" + shown + ">\n";
           }
           return;
         }
       }
-      indent(out, d);
+      tagIndent(d);
       out += "<" + shown;
       appendAttributes(out, el->attributes);
       out += ">\n";
@@ -171,7 +183,7 @@ void formatXML(int depth, int mode, const xml::Tree& tree, std::string& out, Spi
     else if (const auto* cx = std::get_if<xml::CXNode>(&label)) leafText = &cx->text;
     else if (const auto* en = std::get_if<xml::ENNode>(&label)) leafText = &en->name;
     if (!leafText || !t.children().empty()) throw FatalError::unhandled(kPrintFailure);
-    indent(out, d);
+    textIndent(d);
     out += *leafText + "\n";
   };
 
@@ -180,6 +192,7 @@ void formatXML(int depth, int mode, const xml::Tree& tree, std::string& out, Spi
   struct Printer {
     std::vector<Frame>& open;
     decltype(emit)& emitTree;
+    decltype(tagIndent)& closingIndent;
     Spill& spillOut;
     std::string& out;
     std::size_t rootDepth;
@@ -192,13 +205,13 @@ void formatXML(int depth, int mode, const xml::Tree& tree, std::string& out, Spi
     }
     void leave(const xml::Tree& t) {
       if (open.empty() || open.back().tree != &t) return;
-      indent(out, open.back().depth);
+      closingIndent(open.back().depth);
       out += "</" + open.back().shownName + ">\n";
       open.pop_back();
       spillOut(out);
     }
   };
-  xml::walkTree(tree, Printer{open, emit, spill, out, depth < 0 ? 0 : static_cast<std::size_t>(depth)});
+  xml::walkTree(tree, Printer{open, emit, tagIndent, spill, out, depth < 0 ? 0 : static_cast<std::size_t>(depth)});
 }
 
 // False where printing the tree would fail.
@@ -258,6 +271,44 @@ bool restorable(const xml::Tree& tree) {
   return check.ok;
 }
 
+// True where every name is a plain word and no attribute value or text holds
+// a character that could take the document reader out of element content
+// ("<", "&", ">", quotes): its printed form then reads back tag by tag, line
+// by line.
+bool plainMarkup(const xml::Tree& tree) {
+  static constexpr auto plainName = [](std::string_view n) {
+    return !n.empty() && std::all_of(n.begin(), n.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+             c == '.' || c == ':';
+    });
+  };
+  static constexpr auto plainText = [](std::string_view t) { return t.find_first_of("<>&\"'") == t.npos; };
+  struct Check {
+    bool ok = true;
+    bool enter(const xml::Tree& t, std::size_t) {
+      if (!ok) return false;
+      const xml::XMLNode& label = t.label();
+      if (std::holds_alternative<xml::RTNode>(label)) return true;
+      if (const auto* el = std::get_if<xml::ELNode>(&label)) {
+        ok = plainName(el->name) && std::all_of(el->attributes.begin(), el->attributes.end(), [](const auto& a) {
+               return plainName(a.first) && plainText(a.second);
+             });
+        return ok;
+      }
+      const std::string* text = nullptr;
+      if (const auto* tx = std::get_if<xml::TXNode>(&label)) text = &tx->text;
+      else if (const auto* cx = std::get_if<xml::CXNode>(&label)) text = &cx->text;
+      else if (const auto* en = std::get_if<xml::ENNode>(&label)) text = &en->name;
+      ok = text && t.children().empty() && plainText(*text);
+      return false;
+    }
+    void leave(const xml::Tree&) {}
+  };
+  Check check;
+  xml::walkTree(tree, check);
+  return check.ok;
+}
+
 // Fails as printing the tree would, before anything is printed.
 void checkPrintable(const xml::Tree& tree) {
   if (!printable(tree)) throw FatalError::unhandled(kPrintFailure);
@@ -268,6 +319,12 @@ void checkPrintable(const xml::Tree& tree) {
 std::string showFormattedXML(int depth, int mode, const xml::Tree& tree) {
   std::string out;
   formatXML(depth, mode, tree, out, [](std::string&) {});
+  return out;
+}
+
+std::string documentText(const xml::Tree& tree) {
+  std::string out;
+  formatXML(0, 0, tree, out, [](std::string&) {}, plainMarkup(tree));
   return out;
 }
 
@@ -368,7 +425,7 @@ const xml::ELNode* plainElement(const xml::Tree& t, std::string_view name) {
 
 }  // namespace
 
-std::string_view documentText(const std::string& path, std::string_view fileText) {
+std::string_view fileDocument(const std::string& path, std::string_view fileText) {
   // The file was read as UTF-8, a stray byte as the character of its code:
   // the UTF-16 marks FF FE and FE FF (which also begin the UTF-32 ones) now
   // read as two such characters, and 00 00 FE FF as two NULs before them.
@@ -383,7 +440,7 @@ std::string_view documentText(const std::string& path, std::string_view fileText
 
 std::string readDocumentFile(const std::string& path) {
   std::string text = platform::readTextFile(path);
-  const std::size_t mark = text.size() - documentText(path, text).size();
+  const std::size_t mark = text.size() - fileDocument(path, text).size();
   text.erase(0, mark);
   return text;
 }
@@ -499,7 +556,7 @@ query::QueryOutcome runChain(const std::vector<xml::Tree>& children, int level, 
   xml::Tree result;
   std::shared_ptr<const query::PairedAnswers> paired;  // the last run's answers, when pairings
   for (auto q = chain.rbegin(); q != chain.rend(); ++q) {
-    if (q != chain.rbegin()) document = paired ? pairingsDocument(*paired, *q) : showFormattedXML(0, 0, result);
+    if (q != chain.rbegin()) document = paired ? pairingsDocument(*paired, *q) : documentText(result);
     paired = nullptr;
     // The run takes the text over: a large document is then held once.
     if (unbuilt && q + 1 == chain.rend())
@@ -656,7 +713,7 @@ xml::Tree manageFilter(int level, const std::string& mode, const xml::Tree& patt
                        int countThreshold) {
   const std::string filterType = getLabel(filterTypeLeaf);
   std::string document = plainElement(source, "rule")
-                                   ? showFormattedXML(0, 0, extractElem(source.children(), 0))
+                                   ? documentText(extractElem(source.children(), 0))
                                    : plainSourceDocument(source);
   // The run takes the text over: a large document is then held once.
   return query::evalExternalQuery(mode, std::string(defaultSearchType), std::move(document), conditions,

@@ -38,6 +38,13 @@ std::vector<std::string> attrFormat(const xml::Attribute& attribute);
 // instruction, or a text, comment or entity with children, is an unhandled
 // case (FatalError). Deep trees are printed with an explicit stack.
 std::string showFormattedXML(int depth, int mode, const xml::Tree& tree);
+// The printed result of a nested query as the outer query reads it: the text
+// of showFormattedXML(0, 0, tree) where that text could read back otherwise,
+// else the same without the blanks that stand alone between two tags (they
+// give no text node; a chain of nested queries then does not print the
+// indentation of every enclosing result again at each level). Reads back
+// as the same document; fails as showFormattedXML.
+std::string documentText(const xml::Tree& tree);
 // The same text written to a stream in pieces; fails as showFormattedXML
 // would before writing anything.
 void writeFormattedXML(std::ostream& stream, int depth, int mode, const xml::Tree& tree);
@@ -77,8 +84,8 @@ xml::Tree extractElem(const std::vector<xml::Tree>& children, int level);
 // byte order mark at its start is dropped; a text that starts with a UTF-16
 // or UTF-32 byte order mark throws
 // FatalError("<path>: UTF-16 documents are not supported").
-std::string_view documentText(const std::string& path, std::string_view fileText);
-// The text of a document file, read and taken as documentText does.
+std::string_view fileDocument(const std::string& path, std::string_view fileText);
+// The text of a document file, read and taken as fileDocument does.
 std::string readDocumentFile(const std::string& path);
 // Gets the document from the source and evaluates the query on it.
 xml::Tree manageFilter(int level, const std::string& mode, const xml::Tree& pattern, const xml::Tree& source,

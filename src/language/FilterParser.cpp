@@ -98,17 +98,57 @@ std::size_t delimited(std::string_view r, char delim, Pred inClass) {
 
 // ---- Parse values ----
 
+// The text of an inline document as pieces, joined once when the source is
+// reduced: an element written inside another is wrapped in its tags without
+// copying what it holds, so a document nested 200,000 deep costs its length
+// and not its length times its depth. The text is the first pieces read
+// from the end of `front`, then the pieces of `back`.
+class InlineText {
+ public:
+  InlineText() = default;
+  explicit InlineText(std::string piece) { back_.push_back(std::move(piece)); }
+
+  void prepend(std::string piece) { front_.push_back(std::move(piece)); }
+  void append(std::string piece) { back_.push_back(std::move(piece)); }
+  // `other`'s pieces before (prependAll) or after (appendAll) these; each
+  // piece moves, the texts are not copied.
+  void prependAll(InlineText&& other) {
+    for (auto it = other.back_.rbegin(); it != other.back_.rend(); ++it) front_.push_back(std::move(*it));
+    for (std::string& p : other.front_) front_.push_back(std::move(p));
+  }
+  void appendAll(InlineText&& other) {
+    for (auto it = other.front_.rbegin(); it != other.front_.rend(); ++it) back_.push_back(std::move(*it));
+    for (std::string& p : other.back_) back_.push_back(std::move(p));
+  }
+  std::size_t pieces() const { return front_.size() + back_.size(); }
+
+  std::string joined() const {
+    std::size_t size = 0;
+    for (const std::string& p : front_) size += p.size();
+    for (const std::string& p : back_) size += p.size();
+    std::string out;
+    out.reserve(size);
+    for (auto it = front_.rbegin(); it != front_.rend(); ++it) out += *it;
+    for (const std::string& p : back_) out += p;
+    return out;
+  }
+
+ private:
+  std::vector<std::string> front_;  // last piece first
+  std::vector<std::string> back_;   // first piece first
+};
+
 // The value stack entry: a token, a tree (query, searchMode, source, pattern,
 // node), a tree list kept in reverse (conditionList, patternList, groups), a
-// text (filterType, boolOp, inlineDoc) or a text list kept in reverse
-// (inlineDocList).
+// text (filterType, boolOp), an inline document's text (inlineDoc) or a list
+// of them kept in reverse (inlineDocList).
 struct TreeListRev {
   std::vector<xml::Tree> items;  // last member first
 };
 struct TextListRev {
-  std::vector<std::string> items;  // last piece first
+  std::vector<InlineText> items;  // last element first
 };
-using SymbolValue = std::variant<Token, xml::Tree, TreeListRev, std::string, TextListRev>;
+using SymbolValue = std::variant<Token, xml::Tree, TreeListRev, std::string, InlineText, TextListRev>;
 
 template <class T>
 T& as(SymbolValue& v) {
@@ -249,7 +289,7 @@ SymbolValue reduceRule(int rule, std::span<SymbolValue> v) {
     case 8: return xml::txTree("all");
     case 9: return xml::txTree("bestEx");
     case 10: return xml::txTree("allEx");
-    case 11: return xml::elTree("xml", {xml::txTree(std::move(as<std::string>(v[0])))});
+    case 11: return xml::elTree("xml", {xml::txTree(as<InlineText>(v[0]).joined())});
     case 12: return xml::elTree("file", {xml::txTree(tokenText(v[1]))});
     case 13: return std::move(as<xml::Tree>(v[1]));
     case 14: return TreeListRev{{xml::txTree(tokenText(v[0]))}};
@@ -274,14 +314,23 @@ SymbolValue reduceRule(int rule, std::span<SymbolValue> v) {
       return tagElement(v, false, {group(opOf(nt::andGroup + (rule - 33) / 2), as<TreeListRev>(v[2]))}, nullptr);
     case 34: case 36: case 38:
       return tagElement(v, true, {group(opOf(nt::andGroup + (rule - 34) / 2), as<TreeListRev>(v[3]))}, nullptr);
-    case 39: return tokenText(v[0]);
-    case 40: return "<" + tokenText(v[0]) + "/>";
+    case 39: return InlineText(tokenText(v[0]));
+    case 40: return InlineText("<" + tokenText(v[0]) + "/>");
     case 41: {
       const std::string& tag = tokenText(v[0]);
-      std::string out = "<" + tag + ">";
-      auto& pieces = as<TextListRev>(v[2]).items;
-      for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) out += *it;
-      out += "</" + tag + ">";
+      auto& items = as<TextListRev>(v[2]).items;  // last element first
+      // The others join the element of most pieces: a piece moves only
+      // into a list of at least as many pieces as its own, so at most
+      // log2(pieces) times in the whole document.
+      const auto largest = static_cast<std::size_t>(
+          std::max_element(items.begin(), items.end(),
+                           [](const InlineText& a, const InlineText& b) { return a.pieces() < b.pieces(); }) -
+          items.begin());
+      InlineText out = std::move(items[largest]);
+      for (std::size_t i = largest + 1; i < items.size(); ++i) out.prependAll(std::move(items[i]));
+      for (std::size_t i = largest; i-- > 0;) out.appendAll(std::move(items[i]));
+      out.prepend("<" + tag + ">");
+      out.append("</" + tag + ">");
       return out;
     }
     case 42: case 48: case 54:
@@ -301,10 +350,14 @@ SymbolValue reduceRule(int rule, std::span<SymbolValue> v) {
       const int groupLhs = ruleDefs()[static_cast<std::size_t>(rule - 1)].rhs[1];
       return prepend(group(opOf(groupLhs), as<TreeListRev>(v[1])), v[4]);
     }
-    case 60: return TextListRev{{std::move(as<std::string>(v[0]))}};
+    case 60: {
+      TextListRev l;
+      l.items.push_back(std::move(as<InlineText>(v[0])));
+      return l;
+    }
     case 61: {
       TextListRev l = std::move(as<TextListRev>(v[2]));
-      l.items.push_back(std::move(as<std::string>(v[0])));
+      l.items.push_back(std::move(as<InlineText>(v[0])));
       return l;
     }
     default:

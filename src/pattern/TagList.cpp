@@ -32,7 +32,7 @@ void addNames(std::set<std::string>& names, const Tag& tag) {
 std::vector<std::string> extractTagsFromText(const std::string& path, std::string_view fileText) {
   // The document as a run reads it, so what the window offers and what a
   // run refuses never disagree.
-  const std::string_view text = language::documentText(path, fileText);
+  const std::string_view text = language::fileDocument(path, fileText);
   std::set<std::string> names;
   xml::EventStream events = xml::parseDocument(text);
   while (std::optional<xml::XMLEvent> ev = events.next()) {

@@ -35,6 +35,17 @@ FatalError cannotAppend(const std::string& path, int err) {
   return FatalError("cannot append to '" + path + "': " + reason(err));
 }
 
+// Opens a file by name. A name holding a NUL names no file: the system
+// would read it only up to the NUL, so another file would be opened.
+std::FILE* openNamed(const std::string& path, const char* mode) {
+  errno = 0;
+  if (path.find('\0') != std::string::npos) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return std::fopen(path.c_str(), mode);
+}
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -118,8 +129,7 @@ void releasePages(const void* data, std::size_t size) {
 }
 
 std::string readTextFile(const std::string& path) {
-  errno = 0;
-  File f{std::fopen(path.c_str(), "rb")};
+  File f{openNamed(path, "rb")};
   if (!f) throw cannotRead(path, errno);
   // One allocation for a regular file (its size and one byte, so that the
   // read that meets the end needs no more room); a stream of unknown size
@@ -155,8 +165,7 @@ std::string readTextFile(const std::string& path) {
 }
 
 void appendTextFile(const std::string& path, std::string_view text) {
-  errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), "ab");
+  std::FILE* f = openNamed(path, "ab");
   if (!f) throw cannotAppend(path, errno);
   // A full device often shows only when the buffer is written out at the
   // close, so the close is checked as well.

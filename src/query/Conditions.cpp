@@ -31,8 +31,9 @@ bool isTextNode(const Tree& t) { return std::holds_alternative<xml::TXNode>(t.la
 
 // ---- Match conditions ---------------------------------------------------------
 
-bool passesWhole(std::string_view pattern, std::string_view text) {
-  const std::optional<bool> whole = regexp::matchesWholeS(pattern, text);
+namespace {
+
+bool passed(std::string_view pattern, std::optional<bool> whole) {
   // A pattern too large to search would otherwise read as one that does
   // not parse, and quietly let through the empty texts alone.
   if (!whole)
@@ -40,6 +41,12 @@ bool passesWhole(std::string_view pattern, std::string_view text) {
                      std::to_string(pattern.size()) + " bytes, an automaton of more than " +
                      std::to_string(regexp::kMaxAutomatonSize) + " entries)");
   return *whole;
+}
+
+}  // namespace
+
+bool passesWhole(std::string_view pattern, std::string_view text) {
+  return passed(pattern, regexp::matchesWholeS(pattern, text));
 }
 
 std::string extractText(const Tree& tree) {
@@ -59,11 +66,16 @@ std::string extractText(const Tree& tree) {
   return out;
 }
 
-std::vector<Tree> verifyMatch(std::string_view pattern, const std::vector<Tree>& trees) {
+std::vector<Tree> verifyMatch(std::string_view pattern, const std::vector<Tree>& trees, const KnownTexts& known) {
   std::vector<Tree> out;
   for (const Tree& t : trees) {
     if (isTextNode(t)) {
       if (passesWhole(pattern, getLabelComponent(labelText(t), 1))) out.push_back(t);
+      continue;
+    }
+    if (const std::optional<KnownText> k = known ? known(t) : std::nullopt) {
+      if (passed(pattern, regexp::matchesWholeDecodedS(pattern, k->decoded, k->exact)))
+        out.push_back(xml::txTree(std::string(k->bytes)));
       continue;
     }
     std::string s = extractText(t);
@@ -73,31 +85,32 @@ std::vector<Tree> verifyMatch(std::string_view pattern, const std::vector<Tree>&
 }
 
 std::vector<VarBinding> verifyREaux(const MatchCondition& condition,
-                                    const std::vector<VarBinding>& bindings) {
+                                    const std::vector<VarBinding>& bindings, const KnownTexts& known) {
   std::vector<VarBinding> out;
   for (const VarBinding& b : bindings) {
     if (b.name != condition.variable) {
       out.push_back(b);
       continue;
     }
-    std::vector<Tree> kept = verifyMatch(condition.pattern, b.trees);
+    std::vector<Tree> kept = verifyMatch(condition.pattern, b.trees, known);
     if (!kept.empty()) out.push_back({b.name, b.id, std::move(kept)});
   }
   return out;
 }
 
 std::vector<VarBinding> verifyRegExp(const std::vector<MatchCondition>& conditions,
-                                     const std::vector<VarBinding>& bindings) {
+                                     const std::vector<VarBinding>& bindings, const KnownTexts& known) {
   std::vector<VarBinding> cur = bindings;
-  for (const MatchCondition& c : conditions) cur = verifyREaux(c, cur);
+  for (const MatchCondition& c : conditions) cur = verifyREaux(c, cur, known);
   return cur;
 }
 
 std::vector<VarBinding> verifyConditions(const std::vector<VarBinding>& bindings,
                                          const std::vector<MatchCondition>& matchConditions,
-                                         const std::vector<ExprCondition>& exprConditions) {
+                                         const std::vector<ExprCondition>& exprConditions,
+                                         const KnownTexts& known) {
   if (bindings.empty()) return {};
-  return verifyOtherCond(exprConditions, verifyRegExp(matchConditions, bindings));
+  return verifyOtherCond(exprConditions, verifyRegExp(matchConditions, bindings, known));
 }
 
 // ---- Expression conditions ----------------------------------------------------

@@ -3,6 +3,7 @@
 // combination of bound values), applied to the bindings of one answer.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,18 +57,30 @@ struct ConditionSet {
 
 // ---- Condition checking ---------------------------------------------------
 
+// The text extractText gives for a bound tree, where whoever made the tree
+// keeps it already (the trees of nested answers share their texts).
+struct KnownText {
+  std::string_view bytes;       // the text
+  std::u32string_view decoded;  // its characters
+  bool exact;                   // the characters are written back to `bytes` as they stand
+};
+// The known text of a bound tree, or nothing (then it is extracted).
+using KnownTexts = std::function<std::optional<KnownText>(const Tree&)>;
+
 // All match conditions, then all expression conditions. An empty binding
 // list gives the empty list without looking at the conditions.
 std::vector<VarBinding> verifyConditions(const std::vector<VarBinding>& bindings,
                                          const std::vector<MatchCondition>& matchConditions,
-                                         const std::vector<ExprCondition>& exprConditions);
+                                         const std::vector<ExprCondition>& exprConditions,
+                                         const KnownTexts& known = {});
 
 std::vector<VarBinding> verifyRegExp(const std::vector<MatchCondition>& conditions,
-                                     const std::vector<VarBinding>& bindings);
+                                     const std::vector<VarBinding>& bindings, const KnownTexts& known = {});
 std::vector<VarBinding> verifyREaux(const MatchCondition& condition,
-                                    const std::vector<VarBinding>& bindings);
+                                    const std::vector<VarBinding>& bindings, const KnownTexts& known = {});
 // The trees whose text passes the pattern; elements become text leaves.
-std::vector<Tree> verifyMatch(std::string_view pattern, const std::vector<Tree>& trees);
+std::vector<Tree> verifyMatch(std::string_view pattern, const std::vector<Tree>& trees,
+                              const KnownTexts& known = {});
 // Every text leaf below the tree in preorder, each followed by one blank
 // (the text before its first "^").
 std::string extractText(const Tree& tree);

@@ -116,9 +116,13 @@ Tree textLeaf(const index::DocumentNodes& /*document*/, std::int32_t q, LabelOf&
 
 // The nodes of the subtree of p still present (all of them without marks),
 // as a tree whose labels `labelOf(p)` gives. Walks with an explicit stack.
-template <class LabelOf>
+// `reuse(q)` may give the tree of the subtree of node q made before (a
+// pointer to it, or null): its nodes are then passed over; `made(q, tree)`
+// is given each element's tree as it is made and gives back the tree to
+// put in place.
+template <class LabelOf, class Reuse, class Made>
 Tree presentSubtree(const index::DocumentNodes& document, const RemovalMarks* marks, std::int32_t root,
-                    LabelOf&& labelOf) {
+                    LabelOf&& labelOf, Reuse&& reuse, Made&& made) {
   struct Open {
     std::int32_t p;
     std::vector<Tree> kids;
@@ -134,12 +138,17 @@ Tree presentSubtree(const index::DocumentNodes& document, const RemovalMarks* ma
   auto close = [&] {
     Open o = std::move(stack.back());
     stack.pop_back();
-    deliver(Tree(labelOf(o.p), std::move(o.kids)));
+    deliver(made(o.p, Tree(labelOf(o.p), std::move(o.kids))));
   };
   const std::int32_t end = document.last(root);
   for (std::int32_t q = root; q <= end;) {
     while (!stack.empty() && document.last(stack.back().p) < q) close();
     if (marks && !marks->present(q)) {
+      q = document.last(q) + 1;
+      continue;
+    }
+    if (const Tree* before = reuse(q)) {
+      deliver(*before);
       q = document.last(q) + 1;
       continue;
     }
@@ -154,6 +163,14 @@ Tree presentSubtree(const index::DocumentNodes& document, const RemovalMarks* ma
   }
   while (!stack.empty()) close();
   return done;
+}
+
+template <class LabelOf>
+Tree presentSubtree(const index::DocumentNodes& document, const RemovalMarks* marks, std::int32_t root,
+                    LabelOf&& labelOf) {
+  return presentSubtree(
+      document, marks, root, labelOf, [](std::int32_t) -> const Tree* { return nullptr; },
+      [](std::int32_t, Tree t) { return t; });
 }
 
 // The label of node p with only the first "^"-component of its data-tree

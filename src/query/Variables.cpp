@@ -99,6 +99,96 @@ class PlainCopies {
   std::unordered_set<Tree, Hash, Equal> made_;
 };
 
+// Plain copies of document subtrees for the bindings of many answers. Nested
+// answers bind nested content (each of 10,000 nested elements bound to the
+// one below it): a large subtree is built once and every later copy of it,
+// or of a large subtree inside it, is that same tree, so the bindings of all
+// answers cost the document once instead of once per level. The text that
+// extractText reads below a document subtree is a slice of one text of the
+// whole document (its text nodes in preorder, each followed by a blank), kept
+// decoded, so a match condition reads a shared subtree's text without
+// building it again for each answer.
+class SharedSubtrees {
+ public:
+  explicit SharedSubtrees(const index::DocumentNodes& document) : document_(document) {}
+
+  // The subtree of node q with plain labels, as presentSubtree builds it.
+  Tree copy(std::int32_t q) {
+    auto labelOf = [this](std::int32_t r) { return plainLabel(document_, r); };
+    if (!large(q)) return presentSubtree(document_, nullptr, q, labelOf);
+    auto reuse = [this](std::int32_t r) -> const Tree* {
+      if (!large(r)) return nullptr;
+      const auto it = byNumber_.find(r);
+      return it == byNumber_.end() ? nullptr : &it->second;
+    };
+    auto keep = [this](std::int32_t p, Tree t) {
+      if (large(p)) {
+        numberOf_.emplace(t.identity(), p);
+        byNumber_.emplace(p, t);
+      }
+      return t;
+    };
+    return presentSubtree(document_, nullptr, q, labelOf, reuse, keep);
+  }
+
+  // extractText of a tree copy() gave for a large subtree; nothing for
+  // any other tree.
+  std::optional<KnownText> textOf(const Tree& t) {
+    const auto it = numberOf_.find(t.identity());
+    if (it == numberOf_.end()) return std::nullopt;
+    if (!texts_) texts_ = std::make_unique<Texts>(document_);
+    return texts_->of(it->second, document_.last(it->second));
+  }
+
+ private:
+  // Nodes below a node whose subtree is shared, at least: smaller subtrees
+  // are copied afresh, at a bounded cost each.
+  static constexpr std::int32_t kSharedFrom = 32;
+
+  // The document's text nodes in preorder, their texts joined.
+  struct Texts {
+    explicit Texts(const index::DocumentNodes& document) {
+      byteEnd.push_back(0);
+      codeEnd.push_back(0);
+      inexactBefore.push_back(0);
+      for (std::int32_t p = 1; p <= document.size(); ++p) {
+        if (!document.isText(p)) continue;
+        const std::string piece =
+            getLabelComponent(std::get<xml::TXNode>(plainLabel(document, p)).text, 1) + ' ';
+        const std::u32string code = text::decode(piece);
+        numbers.push_back(p);
+        bytes += piece;
+        decoded += code;
+        byteEnd.push_back(bytes.size());
+        codeEnd.push_back(decoded.size());
+        // Each piece ends in a blank, so no character is read across two.
+        inexactBefore.push_back(inexactBefore.back() + (text::encode(code) == piece ? 0 : 1));
+      }
+    }
+    KnownText of(std::int32_t first, std::int32_t last) const {
+      const auto at = [this](auto it) { return static_cast<std::size_t>(it - numbers.begin()); };
+      const std::size_t from = at(std::lower_bound(numbers.begin(), numbers.end(), first));
+      const std::size_t to = at(std::upper_bound(numbers.begin(), numbers.end(), last));
+      return KnownText{std::string_view(bytes).substr(byteEnd[from], byteEnd[to] - byteEnd[from]),
+                       std::u32string_view(decoded).substr(codeEnd[from], codeEnd[to] - codeEnd[from]),
+                       inexactBefore[to] == inexactBefore[from]};
+    }
+    std::vector<std::int32_t> numbers;        // the text nodes
+    std::string bytes;                        // their texts, each and a blank
+    std::u32string decoded;                   // the same as characters
+    std::vector<std::size_t> byteEnd;         // [i]: bytes of the first i pieces
+    std::vector<std::size_t> codeEnd;         // [i]: characters of the first i pieces
+    std::vector<std::size_t> inexactBefore;   // [i]: pieces among the first i not written back as read
+  };
+
+  bool large(std::int32_t q) const { return document_.last(q) - q >= kSharedFrom; }
+
+  const index::DocumentNodes& document_;
+  std::unordered_map<std::int32_t, Tree> byNumber_;        // the large subtrees built, by node
+  std::unordered_map<const void*, std::int32_t> numberOf_;  // their nodes, by tree identity
+  std::unique_ptr<Texts> texts_;                           // made when a text is first asked for
+};
+
 // ---- Answer rebuilding -------------------------------------------------------
 
 std::pair<Tree, std::vector<Association>> buildNewEmbedd(const std::vector<Association>& associations,
@@ -396,12 +486,15 @@ FoundVars findVarsWith(const BoundOf& boundOf, const std::vector<Variable>& vari
 // copied as `labelOf` labels them (selectUnmatched over preorder numbers).
 template <class LabelOf>
 std::vector<Tree> unmatchedSons(const index::DocumentNodes& document, const RemovalMarks* marks,
-                                std::int64_t number, const std::vector<Tree>& answerSons, LabelOf labelOf) {
+                                std::int64_t number, const std::vector<Tree>& answerSons, LabelOf labelOf,
+                                SharedSubtrees* shared = nullptr) {
   std::vector<Tree> out;
   if (number < 1 || number > document.size()) return out;
   const auto p = static_cast<std::int32_t>(number);
   if (document.isText(p) || (marks && !marks->present(p))) return out;
-  auto copy = [&](std::int32_t q) { out.push_back(presentSubtree(document, marks, q, labelOf)); };
+  auto copy = [&](std::int32_t q) {
+    out.push_back(shared ? shared->copy(q) : presentSubtree(document, marks, q, labelOf));
+  };
   std::size_t j = 0;
   const std::int32_t end = document.last(p);
   for (std::int32_t q = p + 1; q <= end; q = document.last(q) + 1) {
@@ -437,13 +530,13 @@ FoundVars findVars(const Tree& document, int polarity, const std::vector<Variabl
 }
 
 FoundVars findVars(const index::DocumentNodes& document, const RemovalMarks* marks, int polarity,
-                   const std::vector<Variable>& variables, const Tree& answer) {
+                   const std::vector<Variable>& variables, const Tree& answer, SharedSubtrees* shared) {
   const BoundOf boundOf = [&](std::int64_t number, const std::vector<Tree>& answerSons) {
     if (polarity == negativePolarity)
       return unmatchedSons(document, marks, number, answerSons,
                            [&](std::int32_t q) { return boundLabel(document, q); });
     return unmatchedSons(document, marks, number, answerSons,
-                         [&](std::int32_t q) { return plainLabel(document, q); });
+                         [&](std::int32_t q) { return plainLabel(document, q); }, marks ? nullptr : shared);
   };
   return findVarsWith(boundOf, variables, answer);
 }
@@ -454,11 +547,12 @@ namespace {
 // An answer's associations once every required variable is bound and the
 // conditions hold over its bindings; nothing otherwise.
 std::optional<std::vector<Association>> acceptedAssociations(const std::vector<VarBinding>& found,
-                                                             const ConditionSet& conditions) {
+                                                             const ConditionSet& conditions,
+                                                             const KnownTexts& known = {}) {
   const std::vector<std::string>& required = conditions.required;
   if (found.size() < required.size() || verifyAllAssoc(required, found)) return std::nullopt;
   const std::vector<VarBinding> kept =
-      orderAssoc(verifyConditions(found, conditions.matchConditions, conditions.exprConditions));
+      orderAssoc(verifyConditions(found, conditions.matchConditions, conditions.exprConditions, known));
   if (kept.size() < required.size() || verifyAllAssoc(required, kept)) return std::nullopt;
   return clear(kept);
 }
@@ -526,7 +620,8 @@ AnswerStep::AnswerStep(const std::vector<Variable>& variables, const index::Docu
       document_(document),
       conditions_(conditions),
       noConditions_(noConditionsIn(conditions)),
-      plain_(std::make_unique<PlainCopies>()) {}
+      plain_(std::make_unique<PlainCopies>()),
+      subtrees_(std::make_unique<SharedSubtrees>(document)) {}
 
 AnswerStep::~AnswerStep() = default;
 
@@ -554,8 +649,10 @@ std::optional<index::NodePos> AnswerStep::apply(const index::NodePos& a) {
     }
     return withTree(Tree(firstComponentLabel(a.node.label()), std::move(kids)));
   }
-  const std::vector<VarBinding> found = findVars(document_, nullptr, positivePolarity, variables_, a.node).bindings;
-  const std::optional<std::vector<Association>> accepted = acceptedAssociations(found, conditions_);
+  const std::vector<VarBinding> found =
+      findVars(document_, nullptr, positivePolarity, variables_, a.node, subtrees_.get()).bindings;
+  const std::optional<std::vector<Association>> accepted =
+      acceptedAssociations(found, conditions_, [this](const Tree& t) { return subtrees_->textOf(t); });
   if (!accepted) return std::nullopt;
   return withTree(buildNewEmbedd(*accepted, a.node).first);
 }

@@ -87,6 +87,7 @@ Tree remainingDocument(const std::vector<index::NodePos>& answers, const std::ve
 
 class RemovalMarks;
 class PlainCopies;
+class SharedSubtrees;
 
 // The negative filter's step for one answer (root already marked), on the
 // nodes `marks` still has: the answer is taken away with the content bound
@@ -131,6 +132,8 @@ class AnswerStep {
   std::unordered_map<const void*, std::pair<Tree, Tree>> copied_;
   // Equal plain copies made once (answers of one shape share their copy).
   std::unique_ptr<PlainCopies> plain_;
+  // Bound document subtrees, each large one copied once for all answers.
+  std::unique_ptr<SharedSubtrees> subtrees_;
 };
 
 // The same document kept as marks on the document until it is built, whole
@@ -191,10 +194,13 @@ FoundVars findVars(const Tree& document, int polarity, const std::vector<Variabl
                    const Tree& answer);
 
 // The same over a document read by preorder number, from the nodes `marks`
-// (when given) still has: the content of a node is its children there.
+// (when given) still has: the content of a node is its children there. With
+// `shared` (positive, without marks), large bound subtrees are the copies it
+// keeps, one per document node for all answers.
 class RemovalMarks;
 FoundVars findVars(const index::DocumentNodes& document, const RemovalMarks* marks, int polarity,
-                   const std::vector<Variable>& variables, const Tree& answer);
+                   const std::vector<Variable>& variables, const Tree& answer,
+                   SharedSubtrees* shared = nullptr);
 
 // A variable's binding name: a one-character name as it is, a longer one
 // without its first character ("CX" -> "X").

@@ -148,6 +148,11 @@ std::optional<MatchAt> searchAtS(std::string_view expression, std::u32string_vie
 // end the run there). An expression that does not parse gives the answer
 // for an empty match; one refused as too large gives nothing.
 std::optional<bool> matchesWholeS(std::string_view expression, std::string_view input);
+// The same over a text already decoded: `input` its elements, `exact` whether
+// they are written back as UTF-8 to the very bytes they were read from (a
+// stray byte read as a character is not). For callers that keep the decoded
+// text of many overlapping texts.
+std::optional<bool> matchesWholeDecodedS(std::string_view expression, std::u32string_view input, bool exact);
 
 // Replaces the first match (every match with Global_Match) of `expression`
 // by the expansion of `templ` ("${m}", "${m_before_}", "${m_after_}",

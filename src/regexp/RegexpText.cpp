@@ -62,17 +62,36 @@ std::optional<MatchAt> searchAtS(std::string_view expression, std::u32string_vie
   return MatchAt{span->start, span->match.size()};
 }
 
+namespace {
+
+// matchesWholeS over decoded elements; `exact()` tells whether they are
+// written back to the bytes they were read from, asked only for a whole
+// match. (Nonempty bytes never decode to no elements.)
+template <class Exact>
+std::optional<bool> matchesWholeIn(std::string_view expression, std::u32string_view input, Exact&& exact) {
+  const std::optional<CompiledRegexp<char32_t>>& c = cachedCompile(expression, {});
+  if (!c) return input.empty();
+  if (c->tooLarge) return std::nullopt;
+  const bool counted = c->intervals->get() > 0;
+  std::optional<MatchSpan<char32_t>> span = findMatch(*c, input.data(), input.size(), std::nullopt, !counted);
+  // The matched text, written back as UTF-8, must be the input byte for
+  // byte (a stray byte read as a character is written back otherwise).
+  if (!span) return input.empty();  // no match: the empty text against the input
+  return span->start == 0 && span->match.size() == input.size() && exact();
+}
+
+}  // namespace
+
 std::optional<bool> matchesWholeS(std::string_view expression, std::string_view input) {
   const std::optional<CompiledRegexp<char32_t>>& c = cachedCompile(expression, {});
   if (!c) return input.empty();
   if (c->tooLarge) return std::nullopt;
   const std::u32string in = text::decode(input);
-  const bool counted = c->intervals->get() > 0;
-  std::optional<MatchSpan<char32_t>> span = findMatch(*c, in.data(), in.size(), std::nullopt, !counted);
-  // The matched text, written back as UTF-8, must be the input byte for
-  // byte (a stray byte read as a character is written back otherwise).
-  if (!span) return input.empty();  // no match: the empty text against the input
-  return span->start == 0 && span->match.size() == in.size() && text::encode(in) == input;
+  return matchesWholeIn(expression, in, [&] { return text::encode(in) == input; });
+}
+
+std::optional<bool> matchesWholeDecodedS(std::string_view expression, std::u32string_view input, bool exact) {
+  return matchesWholeIn(expression, input, [exact] { return exact; });
 }
 
 std::string substExtS(std::string_view expression, std::string_view templ, const std::vector<MatcherFlag>& flags,

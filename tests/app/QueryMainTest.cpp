@@ -117,9 +117,10 @@ TEST(QueryMain, EmptyResultIsAResult) {
 }
 
 TEST(QueryMain, UnreadableFilesEndTheRunWithStatus1) {
+  using namespace std::string_literals;
   struct Case {
-    const char* query;
-    const char* err;
+    std::string query;
+    std::string err;
   };
   const Case cases[] = {
       {"filterOneBest person() in file 'language/missing.xml'",
@@ -128,6 +129,9 @@ TEST(QueryMain, UnreadableFilesEndTheRunWithStatus1) {
       // A nested query's file is read before anything is written.
       {"filterOneBest name() in (filterOneBest person() in file 'nothing/here.xml')",
        "vorn-query: cannot read 'nothing/here.xml': No such file or directory\n"},
+      // The name is all of the quoted text, not the readable file before its NUL.
+      {"filterAllBest person(name()) in file 'language/people.xml\0 is not this file' (P)"s,
+       "vorn-query: cannot read 'language/people.xml\0 is not this file': No such file or directory\n"s},
   };
   for (const Case& c : cases) {
     const Outcome o = runQuery(VORN_TEST_DATA, c.query);

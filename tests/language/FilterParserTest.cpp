@@ -244,6 +244,11 @@ TEST(FilterParser, InlineDocuments) {
       {"a(b(), 'hi', c('x'))", "xml[text <a><b/>hi<c>x</c></a>]"},
       {"a(b(c(), 'd'), 'e')", "xml[text <a><b><c/>d</b>e</a>]"},
       {"a('x', 'y')", "xml[text <a>xy</a>]"},
+      // The element of most pieces may stand first, in the middle or last.
+      {"a(b(c(d('x'))), 'p', e())", "xml[text <a><b><c><d>x</d></c></b>p<e/></a>]"},
+      {"a('p', b(c(d('x')), 'r'), 'q', e())", "xml[text <a>p<b><c><d>x</d></c>r</b>q<e/></a>]"},
+      {"a('p', 'q', b('1', c('2', d(), '3'), '4'))", "xml[text <a>pq<b>1<c>2<d/>3</c>4</b></a>]"},
+      {"a(b(c(), d()), e(f(g(), h(), i())), 'z')", "xml[text <a><b><c/><d/></b><e><f><g/><h/><i/></f></e>z</a>]"},
       {"a", "fail"},
       {"a('x', (b()))", "fail"},
       {"a()b()", "fail"},
@@ -333,6 +338,25 @@ TEST(FilterParser, LongListsAndDeepNesting) {
     ++levels;
   }
   EXPECT_EQ(levels, depth);
+
+  // An inline document as deep, a text on either side of each level.
+  const int inlineDepth = 20000;
+  std::string inlineDoc, expected;
+  for (int i = 0; i < inlineDepth; ++i) {
+    inlineDoc += "to('x', ";
+    expected += "<to>x";
+  }
+  inlineDoc += "item()";
+  expected += "<item/>";
+  for (int i = 0; i < inlineDepth; ++i) {
+    inlineDoc += ", 'y')";
+    expected += "y</to>";
+  }
+  ParseResult in = filterParser("filterOneBest item() in " + inlineDoc);
+  ASSERT_TRUE(std::holds_alternative<ParseOk>(in));
+  const xml::Tree& xmlSource = std::get<ParseOk>(in).value.children()[2];
+  ASSERT_EQ(xmlSource.children().size(), 1u);
+  EXPECT_TRUE(std::get<xml::TXNode>(xmlSource.children()[0].label()).text == expected);
 
   std::string members = "a(b()";
   for (int i = 0; i < 20000; ++i) members += " | c" + std::to_string(i) + "()";

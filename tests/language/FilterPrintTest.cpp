@@ -7,6 +7,7 @@
 
 #include "language/Filter.hpp"
 #include "platform/FatalError.hpp"
+#include "query/ExternalQuery.hpp"
 
 namespace vorn::language {
 namespace {
@@ -147,6 +148,47 @@ TEST(ResultPrinter, Helpers) {
   EXPECT_EQ(control("Xor", 1), "Xor");
   EXPECT_EQ(sepBln, 3);
   EXPECT_EQ(maxLengthElement, 80);
+}
+
+// The document a nested query's result becomes: read back from documentText
+// it is the document read back from the indented text, texts with the
+// blanks of their lines included. A negative filter hands the whole
+// document back, so its printed result shows any difference.
+TEST(FilterPrint, NestedResultsReadBackAsTheIndentedText) {
+  using xml::elTree;
+  using xml::txTree;
+  const std::string longText(90, 'w');
+  auto wrapped = [](xml::Tree t, int times) {
+    for (int i = 0; i < times; ++i) t = elTree("0000", {std::move(t)});
+    return t;
+  };
+  const xml::Tree site = elTree(
+      "site", {elTree("regions", {elTree("item"), elTree("item", {elTree("name", {txTree("x")})})}),
+               elTree("people", {elTree("person", {elTree("name", {txTree(longText)})}),
+                                 elTree("person", {txTree("a"), elTree("name", {txTree("b")}), txTree("c")}),
+                                 elTree("person", {txTree("\xC2\xA0z  "), elTree("city")}),
+                                 elTree("person", {xml::Tree(xml::CXNode{" note "}), elTree("age", {txTree("")})})}),
+               elTree("open_auctions", {elTree("open_auction", {}, {{"id", "o1"}, {"type", "x y"}})})},
+      {{"id", "s1"}});
+  const xml::Tree cases[] = {
+      wrapped(site, 1),
+      wrapped(site, 40),  // texts deep enough for three lines each
+      wrapped(elTree("site", {elTree("item", {txTree("a < b")}), elTree("name", {txTree("c & d")})}), 3),
+      wrapped(elTree("site", {elTree("person", {elTree("name")}, {{"type", "say \"hi\""}})}), 3),
+      wrapped(elTree("site"), 200),
+  };
+  auto negative = [](std::string document) {
+    const xml::Tree r = query::evalExternalQuery("all", "E", std::move(document), {}, "N", 1, elTree("item"), -1);
+    return showFormattedXML(0, 1, r);
+  };
+  for (const xml::Tree& t : cases) {
+    const std::string indented = showFormattedXML(0, 0, t);
+    const std::string compact = documentText(t);
+    EXPECT_LE(compact.size(), indented.size());
+    EXPECT_EQ(negative(compact), negative(indented)) << indented;
+  }
+  // The 200 enclosing results cost their tags, not their indentation.
+  EXPECT_LT(documentText(cases[4]).size(), 20u * 200u);
 }
 
 }  // namespace

@@ -205,5 +205,28 @@ TEST(FilterRunParts, UnbuiltResultsWrittenAsBuilt) {
   std::remove(path.c_str());
 }
 
+// Each negative query of a chain encloses the one inside it in a result of
+// its own, so the outermost result holds all of them.
+TEST(FilterRunParts, NegativeSourcesNestedThreeHundredDeep) {
+  const int depth = 300;
+  std::string q = "filterAllBest item() in site(regions(item(), item()), people(person(name()))) (N)";
+  for (int i = 1; i < depth; ++i) q = "filterAllBest item() in (" + q + ") (N)";
+  std::string expected;
+  auto line = [&](int d, const char* text) {
+    expected += std::string(static_cast<std::size_t>(3 * d), ' ') + text + "\n";
+  };
+  for (int d = 0; d < depth; ++d) line(d, "<Results>");
+  line(depth, "<site>");
+  line(depth + 1, "<regions/>");
+  line(depth + 1, "<people>");
+  line(depth + 2, "<person>");
+  line(depth + 3, "<name/>");
+  line(depth + 2, "</person>");
+  line(depth + 1, "</people>");
+  line(depth, "</site>");
+  for (int d = depth - 1; d >= 0; --d) line(d, "</Results>");
+  EXPECT_EQ(filterXML2(q), expected);
+}
+
 }  // namespace
 }  // namespace vorn::language

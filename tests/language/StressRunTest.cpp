@@ -102,6 +102,17 @@ TEST_F(StressRun, DocumentNestedHundredThousandDeep) {
             100003u);
 }
 
+// Every level an answer whose variable holds all that lies below it: the
+// bound content is shared between the answers, not copied for each.
+TEST_F(StressRun, NestedAnswersTwentyThousandDeep) {
+  const std::string src = file("deep.xml", deepDocument(20000));
+  EXPECT_EQ(run("count (filterAllExact item(X) in " + src + " (P))"), "<Results Embedding Num=\"20000\"/>\n");
+  // Each bound text is "Anna " (the text of the subtree below).
+  EXPECT_EQ(run("count (filterAllExact item(X) in " + src + " where &X match Ann.*& (P))"),
+            "<Results Embedding Num=\"20000\"/>\n");
+  EXPECT_EQ(run("count (filterAllExact item(X) in " + src + " where &X match Ann& (P))"), "<Empty Result/>\n");
+}
+
 TEST_F(StressRun, DocumentWithAMillionSiblings) {
   std::string d = "<site>";
   for (int i = 0; i < 1000000; ++i) d += "<item/>";

@@ -84,6 +84,21 @@ TEST(File, FailuresAreReportedInPlainWords) {
   for (const Case& c : cases) EXPECT_EQ(failureOf(c.act), c.report);
 }
 
+// A name is the whole text: one holding a NUL names no file, even where the
+// part before the NUL is a file that can be read.
+TEST(File, ANameWithANulNamesNoFile) {
+  const std::string existing = ::testing::TempDir() + "nul-prefix.xml";
+  std::filesystem::remove(existing);
+  platform::appendTextFile(existing, "<a/>");
+  const std::string name = existing + std::string(1, '\0') + " is not this file";
+  EXPECT_EQ(failureOf([&] { platform::readTextFile(name); }),
+            "cannot read '" + name + "': No such file or directory");
+  EXPECT_EQ(failureOf([&] { platform::appendTextFile(name, "<b/>"); }),
+            "cannot append to '" + name + "': No such file or directory");
+  EXPECT_EQ(platform::readTextFile(existing), "<a/>");
+  std::filesystem::remove(existing);
+}
+
 TEST(File, AppendToAFullDeviceFails) {
   // The text fits the stream's buffer: the failure shows only when it is
   // written out, and must not be lost there.

@@ -127,6 +127,53 @@ TEST(DocumentNodesRun, SameAsOverTheDataTree) {
   }
 }
 
+// Nested answers bind nested content: the large bound subtrees are shared
+// between answers and their texts read from one text of the document. The
+// texts hold non-ASCII characters, a stray byte (read as a character, but
+// not written back as the same byte), "^" and blanks.
+TEST(DocumentNodesRun, SameAsOverTheDataTreeForNestedBindings) {
+  const char* texts[] = {"b", "\xC3\xA9t\xC3\xA9", "a^c", "b b", "x"};
+  std::string deep;
+  const int depth = 60;
+  for (int i = 0; i < depth; ++i) {
+    deep += "<parlist" + std::string(i % 7 == 0 ? " id='p" + std::to_string(i) + "'" : "") + ">";
+    deep += i == 10 ? "\xFF" : texts[i % 5];
+    if (i % 3 == 0) deep += "<listitem>" + std::string(texts[(i + 1) % 5]) + "</listitem>";
+  }
+  deep += "x";
+  for (int i = 0; i < depth; ++i) deep += "</parlist>";
+  const std::string document = "<site>" + deep + "<parlist>" + deep + "</parlist></site>";
+  // A pattern node bound to the variable X.
+  auto boundX = [](const std::string& name, std::vector<Tree> kids = {}) {
+    return xml::elTree(name, std::move(kids), {{"var", "X"}});
+  };
+  const Tree parlistX = boundX("parlist");
+  const std::vector<Case> cases = {
+      {document, parlistX, "allEx", {}},
+      {document, parlistX, "allEx", matching({{"X", "b"}})},
+      {document, parlistX, "allEx", matching({{"X", ".*"}})},
+      {document, parlistX, "allEx", matching({{"X", ".*b b.*"}})},
+      {document, parlistX, "allEx", matching({{"X", "b.*x "}})},
+      {document, E("parlist", {boundX("parlist")}), "all", matching({{"X", "(. )*.*"}})},
+      {document, boundX("parlist", {E("listitem")}), "allEx", matching({{"X", "[^@]*"}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(xml::show(c.pattern) + " " + c.mode);
+    const index::ParsedText doc = index::parseText(c.document);
+    const query::SubQueryResult sub =
+        query::manageExtQuery(query::searchModeOf(c.mode), query::SearchType::Exact, doc.elementIndex,
+                              doc.textIndex, doc.mapping, 2, c.pattern);
+    const std::string overTree = outcome([&] {
+      return query::mangeVarsAndConds(doc.dataTree, c.conditions, sub.getAnswers(), sub.getVariables(), 1);
+    });
+    const std::string overNodes = outcome([&] {
+      return query::mangeVarsAndConds(*doc.documentNodes, c.conditions, sub.getAnswers(), sub.getVariables(), 1);
+    });
+    EXPECT_EQ(overNodes, overTree);
+    EXPECT_NE(overNodes, "");
+  }
+}
+
 // Small random documents and patterns over three names, with texts, "^"
 // in texts, attributes and variables under match conditions: the same
 // comparison, many times (a fixed seed, so a failure can be replayed).
