@@ -21,6 +21,10 @@ using xml::Tree;
 
 Tree E(const std::string& name, std::vector<Tree> kids = {}) { return xml::elTree(name, std::move(kids)); }
 Tree T(const std::string& text) { return xml::txTree(text); }
+// A pattern node bound to a variable.
+Tree V(const std::string& name, const std::string& var, std::vector<Tree> kids = {}) {
+  return xml::elTree(name, std::move(kids), {{"var", var}});
+}
 
 ConditionSet matching(std::vector<std::pair<std::string, std::string>> vars) {
   ConditionSet c;
@@ -72,10 +76,10 @@ TEST(DocumentNodesRun, SameAsOverTheDataTree) {
       "<site><item id='i1'><name>pen</name></item><item id='i2'><name>cap^top</name>"
       "<name>x^y^z</name></item></site>";
   const Tree itemName = E("item", {E("name")});
-  const Tree itemX = E("item", {T("X")});
-  const Tree personX = E("person", {E("name", {T("X")})});
-  const Tree personXY = E("person", {T("X"), E("address", {T("Y")})});
-  const Tree personCityY = E("person", {T("X"), E("city", {T("Y")})});
+  const Tree itemX = V("item", "X");
+  const Tree personX = E("person", {V("name", "X")});
+  const Tree personXY = V("person", "X", {V("address", "Y")});
+  const Tree personCityY = V("person", "X", {V("city", "Y")});
   const std::vector<Case> cases = {
       {nested, itemName, "all", {}},
       {nested, itemName, "allEx", {}},
@@ -94,15 +98,15 @@ TEST(DocumentNodesRun, SameAsOverTheDataTree) {
       {nested, personXY, "all", matching({{"X", ".*"}, {"Y", ".*"}})},
       {nested, personCityY, "all", matching({{"X", ".*"}, {"Y", "R.*"}})},
       {nested, E("and", {personX, itemX}), "all", matching({{"X", ".*"}})},
-      {nested, E("item", {E("name", {T("X")})}), "all", matching({{"X", ".*"}})},
+      {nested, E("item", {V("name", "X")}), "all", matching({{"X", ".*"}})},
       {attributes, itemName, "all", {}},
       {attributes, itemX, "all", matching({{"X", ".*"}})},
-      {attributes, E("item", {E("name", {T("X")})}), "all", matching({{"X", ".*"}})},
+      {attributes, E("item", {V("name", "X")}), "all", matching({{"X", ".*"}})},
       {attributes, E("item", {E("@id")}), "all", {}},
       {wide(300), E("person", {E("phone")}), "all", {}},
       {wide(300), personX, "all", matching({{"X", "A.*"}})},
       {wide(300), E("people", {E("person", {E("phone")})}), "all", {}},
-      {wide(300), E("people", {E("person", {E("name", {T("X")})})}), "all", matching({{"X", "B.*"}})},
+      {wide(300), E("people", {E("person", {V("name", "X")})}), "all", matching({{"X", "B.*"}})},
       {"<site>x</site>", E("site"), "all", {}},
       {"", itemName, "all", {}},
   };
