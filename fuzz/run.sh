@@ -16,7 +16,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # VORN_FUZZ_FLAGS adds libFuzzer flags (e.g. "-fork=1 -ignore_crashes=1" to
 # keep a long run going past its first finding); VORN_FUZZ_SEED is the
 # random seed, fixed so that a run can be repeated (give side-by-side runs of
-# one harness different seeds).
+# one harness different seeds); VORN_FUZZ_TOGETHER=1 runs the harnesses at
+# the same time instead of one after another.
 build=${VORN_FUZZ_BUILD:-$root/build/fuzz}
 seed=${VORN_FUZZ_SEED:-1}
 slow=${VORN_FUZZ_SLOW:-fail}
@@ -88,12 +89,12 @@ replay() {
   done
 }
 
-status=0
-for h in "${harnesses[@]}"; do
-  corpus=$root/fuzz/corpus/$h
-  out=$root/fuzz/out/$h
+# fuzz HARNESS: one harness's whole run, its report on standard output;
+# fails on a finding.
+fuzz() {
+  local h=$1 corpus=$root/fuzz/corpus/$1 out=$root/fuzz/out/$1 seeds=$root/fuzz/seeds/$1
+  local mark ok=1 run=0 again f found
   mkdir -p "$corpus" "$out"
-  seeds=$root/fuzz/seeds/$h
   [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
   echo "== $h ($secs s, seed $seed)"
   : >"$out/log.txt"
@@ -101,11 +102,9 @@ for h in "${harnesses[@]}"; do
   # back because file times may move in steps of a few milliseconds.
   mark=$out/.start
   touch -d '1 second ago' "$mark"
-  ok=1
   if [ "$slow" = list ] && ! replay "$h" "$corpus" "$out"; then
     ok=0
   else
-    run=0
     "$build/$h" "$corpus" -dict="$root/fuzz/vorn.dict" -max_total_time="$secs" -seed="$seed" \
       "${limits[@]}" -artifact_prefix="$out/" -print_final_stats=1 "${mode[@]}" \
       ${VORN_FUZZ_FLAGS:-} 2>>"$out/log.txt" || run=$?
@@ -116,21 +115,39 @@ for h in "${harnesses[@]}"; do
       ok=0
       tail -40 "$out/log.txt"
     else
-      grep -E '^stat::(number_of_executed_units|new_units_added)|cov:' "$out/log.txt" | tail -3
+      grep -E '^stat::(number_of_executed_units|new_units_added)|^#[0-9]+.*cov:' "$out/log.txt" | tail -3 || true
     fi
   fi
   mapfile -t found < <(find "$out" -maxdepth 1 -newer "$mark" -name '*-*' -type f | sort)
   if [ "$ok" = 0 ]; then
-    status=1
     again="VORN_FUZZ_SEED=$seed"
     [ "$slow" = list ] && again+=" VORN_FUZZ_SLOW=list"
     echo "FAILED: $h, seed $seed. One input again: $(rel "$build")/$h FILE; the whole run: $again fuzz/run.sh $secs $h"
     for f in "${found[@]}"; do echo "  $(rel "$f")"; done
-  elif [ "$slow" = list ] && [ ${#found[@]} -gt 0 ]; then
+    return 1
+  fi
+  if [ "$slow" = list ] && [ ${#found[@]} -gt 0 ]; then
     echo "slow inputs (over 2 s), listed without failing:"
     for f in "${found[@]}"; do
       echo "  $(rel "$f"): $(head -c 100 "$f" | tr -c '[:print:]' ' ')"
     done
   fi
-done
+}
+
+status=0
+if [ "${VORN_FUZZ_TOGETHER:-0}" = 1 ]; then
+  # All harnesses at once, each report shown when all have ended, in order.
+  pids=()
+  for h in "${harnesses[@]}"; do
+    mkdir -p "$root/fuzz/out/$h"
+    { fuzz "$h" || exit 1; } >"$root/fuzz/out/$h/report.txt" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!harnesses[@]}"; do
+    wait "${pids[i]}" || status=1
+    cat "$root/fuzz/out/${harnesses[i]}/report.txt"
+  done
+else
+  for h in "${harnesses[@]}"; do fuzz "$h" || status=1; done
+fi
 exit $status
