@@ -26,8 +26,9 @@ inline constexpr std::string_view withRenaming = "With renaming";
 std::vector<std::string> booleanOperators();
 
 // True when `text` may be declared as a new variable: one upper-case letter
-// A to Z, other than P and N (the filter types), not among `declaredVars`. A text of two or more code points is
-// refused before the list is looked at; the empty text is refused.
+// A to Z, other than P and N (the filter types), not among `declaredVars`.
+// A text of two or more code points is refused before the list is looked
+// at; the empty text is refused.
 bool controlVars(const std::vector<std::string>& declaredVars, std::string_view text);
 
 // The son a tag gives with the chosen search-mode label. Any label other
