@@ -160,10 +160,11 @@ class ClickAgainTest : public ::testing::Test {
 };
 
 constexpr int singleNode = 3;
+const UserScript::Step cancelInsertion = UserScript::clickButton<Insertion>(&InsertionWidgets::cancelButton);
 
 TEST_F(ClickAgainTest, TheSameInsertChoiceOpensItsDialogEachTime) {
   ASSERT_TRUE(frame->insertChoiceList->IsEnabled());
-  clickRowWith(frame->insertChoiceList, singleNode, {UserScript::clickButton<Insertion>(&InsertionWidgets::cancelButton)});
+  clickRowWith(frame->insertChoiceList, singleNode, {cancelInsertion});
   EXPECT_EQ(services.insertionDialogs, 1);
 
   // Root, the tag "asia", ">>", "OK".
@@ -175,7 +176,7 @@ TEST_F(ClickAgainTest, TheSameInsertChoiceOpensItsDialogEachTime) {
   EXPECT_EQ(services.insertionDialogs, 2);
   EXPECT_EQ(fromWx(frame->patternDisplay->GetValue()), "asia()\n");
 
-  clickRowWith(frame->insertChoiceList, singleNode, {UserScript::clickButton<Insertion>(&InsertionWidgets::cancelButton)});
+  clickRowWith(frame->insertChoiceList, singleNode, {cancelInsertion});
   EXPECT_EQ(services.insertionDialogs, 3);
   EXPECT_EQ(fromWx(frame->patternDisplay->GetValue()), "asia()\n");
 }
@@ -198,7 +199,7 @@ TEST_F(ClickAgainTest, TheSameOperatorOpensItsDialogEachTime) {
                 UserScript::wait(4),
                 chooseAnd,
                 UserScript::clickButton<Boolean>(&InsertionWidgets::cancelButton),
-                UserScript::clickButton<Insertion>(&InsertionWidgets::cancelButton)});
+                cancelInsertion});
   EXPECT_EQ(services.insertionDialogs, 1);
   EXPECT_EQ(services.booleanDialogs, 3);
 }
