@@ -7,6 +7,7 @@
 
 #include "platform/FatalError.hpp"
 #include "query/ExternalQuery.hpp"
+#include "query/TreeTestSupport.hpp"
 #include "xml/XML.hpp"
 
 namespace {
@@ -15,14 +16,7 @@ using namespace vorn;
 using query::ConditionSet;
 using xml::Tree;
 
-template <class F>
-std::string outcome(F&& f) {
-  try {
-    return xml::show(f());
-  } catch (const FatalError& e) {
-    return "fails: " + e.report();
-  }
-}
+using query::testsupport::shownOrFailure;
 
 TEST(EvalExternalQuery, TakenOverDocumentGivesTheSameRun) {
   const Tree itemName = xml::elTree("item", {xml::elTree("name")});
@@ -50,10 +44,10 @@ TEST(EvalExternalQuery, TakenOverDocumentGivesTheSameRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode + " " + c.filter + " " + c.document);
-    const std::string borrowed = outcome([&] {
+    const std::string borrowed = shownOrFailure([&] {
       return query::evalExternalQuery(c.mode, "E", c.document, c.conditions, c.filter, 1, c.pattern, c.count);
     });
-    const std::string taken = outcome([&] {
+    const std::string taken = shownOrFailure([&] {
       std::string owned = c.document;
       return query::evalExternalQuery(c.mode, "E", std::move(owned), c.conditions, c.filter, 1, c.pattern,
                                       c.count);

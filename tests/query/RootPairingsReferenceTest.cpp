@@ -10,6 +10,7 @@
 #include "platform/FatalError.hpp"
 #include "query/Conditions.hpp"
 #include "query/ExternalQuery.hpp"
+#include "query/TreeTestSupport.hpp"
 #include "xml/XML.hpp"
 
 namespace vorn::query {
@@ -28,19 +29,12 @@ ConditionSet matching(const std::string& variable, const std::string& pattern) {
   return c;
 }
 
-template <class F>
-std::string shown(F&& f) {
-  try {
-    return xml::show(f());
-  } catch (const FatalError& e) {
-    return "fails: " + e.report();
-  }
-}
+using testsupport::shownOrFailure;
 
 // Every pairing formed, then the list form of the rest of the run.
 std::string reference(const std::string& document, const ConditionSet& conditions, const std::string& filter,
                       const Tree& pattern, int count) {
-  return shown([&] {
+  return shownOrFailure([&] {
     const int flag = filter == "P" ? 1 : 0;
     if (flag == 0 && count != -1) return buildQueryResult({NodePos{}}, SearchMode::Neg, 0, 1, count);
     const index::ParsedText doc = index::parseTextNow(std::string_view(document));
@@ -91,7 +85,7 @@ TEST(RootPairingsReference, EveryRunAsItsPairingsOneByOne) {
         for (const ConditionSet& c : conditions)
           for (const auto& [filter, count] : runs) {
             const std::string want = reference(document, c, filter, pattern, count);
-            const std::string got = shown([&] {
+            const std::string got = shownOrFailure([&] {
               return evalExternalQuery("all", "E", document, c, filter, 1, pattern, count);
             });
             ASSERT_EQ(got, want) << xml::show(pattern) << " " << document << " " << filter << " " << count

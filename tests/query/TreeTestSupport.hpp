@@ -1,5 +1,5 @@
 // Small builders and a compact dump of trees and variable bindings, shared
-// by the tests of variables, conditions and answer removal.
+// by the tests of variables, conditions, answer removal and whole runs.
 #pragma once
 
 #include <string>
@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/FatalError.hpp"
 #include "query/Variables.hpp"
 #include "xml/XML.hpp"
 
@@ -35,6 +36,17 @@ inline std::string dump(const std::vector<VarBinding>& bs) {
     for (const Tree& t : b.trees) s += " " + dump(t);
   }
   return s;
+}
+
+// The tree that `f` gives, shown, or "fails: " and the report of the
+// FatalError it throws.
+template <class F>
+std::string shownOrFailure(F&& f) {
+  try {
+    return xml::show(f());
+  } catch (const FatalError& e) {
+    return "fails: " + e.report();
+  }
 }
 
 }  // namespace vorn::query::testsupport
