@@ -83,9 +83,6 @@ std::optional<bool> matchesWholeIn(std::string_view expression, std::u32string_v
 }  // namespace
 
 std::optional<bool> matchesWholeS(std::string_view expression, std::string_view input) {
-  const std::optional<CompiledRegexp<char32_t>>& c = cachedCompile(expression, {});
-  if (!c) return input.empty();
-  if (c->tooLarge) return std::nullopt;
   const std::u32string in = text::decode(input);
   return matchesWholeIn(expression, in, [&] { return text::encode(in) == input; });
 }
