@@ -391,12 +391,15 @@ void RemovalMarks::take(const Tree& answer, const std::vector<Association>& asso
   associations_ = &associations;
   next_ = 0;
   walk(1, answer);
+  // The associations belong to the caller: nothing may point at them later.
+  associations_ = nullptr;
 }
 
 bool RemovalMarks::wouldChange(const Tree& answer) {
+  static const std::vector<Association> none;
   std::vector<std::int32_t> taken;
   journal_ = &taken;
-  take(answer, {});
+  take(answer, none);
   journal_ = nullptr;
   for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
     const auto i = static_cast<std::size_t>(*it);
