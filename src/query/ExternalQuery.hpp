@@ -17,6 +17,7 @@
 #include "query/Compute.hpp"
 #include "query/Conditions.hpp"
 #include "query/ExtendQuery.hpp"
+#include "query/Pairings.hpp"
 #include "query/SearchMode.hpp"
 #include "query/Variables.hpp"
 #include "xml/XML.hpp"
@@ -62,7 +63,6 @@ xml::Tree evalExternalQuery(const std::string& searchMode, const std::string& se
                             const xml::Tree& pattern, int countThreshold);
 
 class RemainingDocument;
-class PairedAnswers;
 // What a run gives for writing out: its result tree, or, for a negative
 // filter that leaves a document, that document unbuilt (its result tree is
 // then "0000" over remaining->build()), or, for a positive filter's list of
@@ -86,38 +86,6 @@ QueryOutcome evalExternalQueryOutcome(const std::string& searchMode, const std::
                                       const xml::Tree& pattern, int countThreshold);
 
 // ---- Sub-queries -------------------------------------------------------
-
-// The answers of a root "and" or "or" in "all" mode when they are the
-// pairings of member answer lists: one record per way of taking one record
-// of each factor, the first factor outermost (the order of the left fold of
-// the members). A pairing's cost is the sum of its records' costs and its
-// tree the left fold of buildExternalTree(op, ., .) over their trees, as a
-// combined answer record. The factors are shared with the members' results,
-// so the pairings are held in the memory of their factors.
-struct RootPairings {
-  std::string op;                                          // "and" or "or"
-  std::vector<std::shared_ptr<const AnswerList>> factors;  // two or more, none empty
-  // The pattern node ids of the member factor k comes from: above the first
-  // number, up to the second; numbers the member only when asked. Empty
-  // when not known (then every factor may bind any variable).
-  std::function<std::pair<int, int>(std::size_t k)> idRange;
-
-  // The number of pairings.
-  BigCount count() const;
-  // Visits every pairing in order, each formed in turn.
-  void forEach(const std::function<void(const NodePos&)>& visit) const;
-  // The pairing that takes record choice[k] of factor k.
-  NodePos pairingAt(const std::vector<std::size_t>& choice) const;
-};
-
-// The answers of a pattern root: a list, or pairings.
-struct RootAnswers {
-  AnswerList list;                               // when pairings is null
-  std::shared_ptr<const RootPairings> pairings;  // or the pairings
-};
-
-// Every pairing as a record, in order.
-AnswerList pairingRecords(const RootPairings& pairings);
 
 // The result of evaluating a pattern or a member of a pattern root. Each
 // part is computed on first use: a member whose answers nobody needs is
@@ -169,51 +137,6 @@ SubQueryResult manageOrSons(const std::string& op, SearchMode searchMode,
                             const std::vector<xml::Tree>& members);
 
 // ---- Variables and conditions ------------------------------------------
-
-// The answers of a positive run whose pattern answers are pairings, after
-// variables and conditions, formed one at a time: the records
-// mangeVarsAndConds would give for the pairings with their roots adjusted,
-// in order, those exctractTree(code, .) leaves out skipped.
-class PairedAnswers {
- public:
-  PairedAnswers(std::shared_ptr<const RootPairings> pairings, VarList variables, index::DocumentNodes document,
-                ConditionSet conditions, int code);
-  PairedAnswers(const PairedAnswers&) = delete;
-  PairedAnswers& operator=(const PairedAnswers&) = delete;
-  ~PairedAnswers();
-
-  // Visits every kept record in order. Where conditions decide, only the
-  // pairings that pass them are formed.
-  void forEach(const std::function<void(const NodePos&)>& visit) const;
-  // The number of pairings that pass the variables and conditions (cost at
-  // most `threshold` when it is not negative), found from the choices of the
-  // factors that bind variables, whatever the code; none when nothing passes.
-  std::optional<BigCount> count(int threshold) const;
-  int code() const { return code_; }
-  // The sons of the records' combined roots are the same trees each time
-  // the same member record recurs, for as long as this object lives.
-  bool sharesSons() const;
-  // Where the sons are shared: one record per record of each factor, its
-  // combined root over the sons that record gives every pairing it is in,
-  // stepped as the pairings are. Every son of every pairing is a son of one
-  // of these.
-  void forEachPiece(const std::function<void(const NodePos&)>& visit) const;
-
- private:
-  std::shared_ptr<const RootPairings> pairings_;
-  VarList variables_;
-  index::DocumentNodes document_;
-  ConditionSet conditions_;
-  int code_;
-  std::unique_ptr<AnswerStep> step_;
-
- public:
-  struct Survivors;  // the passing choices of the factors that bind variables
-
- private:
-  const Survivors& survivors() const;
-  mutable std::unique_ptr<Survivors> survivors_;
-};
 
 // Filter flag 1: the answers (roots marked by adjustRoot) that satisfy the
 // variables and conditions, rebuilt. Filter flag 0: exactly one record

@@ -4,6 +4,8 @@
 // through the variables and conditions, the result built from the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,86 @@ TEST(RootPairingsReference, EveryRunAsItsPairingsOneByOne) {
           }
     }
   EXPECT_GT(compared, 1000);
+}
+
+
+// A binding is named by the last letters of its variable and answers a
+// condition on its last letter too, and the driver compares how many
+// bindings were found and kept with how many names the conditions need: so
+// members that no condition names decide as well. Drawn widely: variable
+// names of one to three letters, conditions on a whole name or its last one
+// or two letters, expression conditions beside match conditions, members
+// without variables, texts, empty elements.
+TEST(RootPairingsReference, RandomRunsAsTheirPairingsOneByOne) {
+  const std::vector<std::string> documents = {
+      "<site><name>a</name><city/><city>x</city></site>",
+      "<site><name>a</name><city>x</city><city/></site>",
+      "<site><name>b</name><name/><country>x</country><name>x</name><country>b</country><country></country>"
+      "<age>x</age></site>",
+      "<site><person><name>1</name><city>2</city></person><person><name/><city>b</city></person>"
+      "<name>3</name><city>a</city></site>",
+      "<site><name>2</name><name>ab</name><country>5</country><city/><age>7</age></site>",
+  };
+  const std::vector<std::string> tags = {"name", "city", "country", "age"};
+  const std::vector<std::string> names = {"X", "U", "Y", "BX", "QX", "AX", "ABX", "YQX", "CX", "XB"};
+  std::mt19937 random(36);
+  auto pick = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  auto member = [&]() -> Tree {
+    const std::string& tag = tags[pick(tags.size())];
+    switch (pick(6)) {
+      case 0:
+        return el(tag);
+      case 1:
+        return xml::txTree(pick(2) ? "x" : "a");
+      case 2:
+        return el("person", {var(tag, names[pick(names.size())])});
+      default:
+        return var(tag, names[pick(names.size())]);
+    }
+  };
+  // A condition names a variable whole or by its last one or two letters.
+  auto conditionName = [&]() {
+    const std::string& n = names[pick(names.size())];
+    const std::size_t keep = 1 + pick(std::min<std::size_t>(n.size(), 2));
+    return n.substr(n.size() - keep);
+  };
+  const std::vector<std::string> patterns = {".*", "[ab]*", "x", "a.*", "[0-9]+"};
+  auto conditions = [&]() {
+    ConditionSet c;
+    const std::size_t count = pick(3);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string v = conditionName();
+      if (pick(3) == 0 && v.size() == 1) {
+        // An expression condition reads one-letter variables only.
+        const std::string w = pick(2) ? v : std::string(1, names[pick(names.size())].back());
+        c.exprConditions.insert(c.exprConditions.begin(), ExprCondition{{w, v}, v + " < " + w + " + 1"});
+        for (const std::string& r : {v, w})
+          if (std::find(c.required.begin(), c.required.end(), r) == c.required.end()) c.required.push_back(r);
+      } else {
+        c.matchConditions.insert(c.matchConditions.begin(), MatchCondition{v, patterns[pick(patterns.size())]});
+        if (std::find(c.required.begin(), c.required.end(), v) == c.required.end()) c.required.push_back(v);
+      }
+    }
+    return c;
+  };
+  const std::vector<std::pair<std::string, int>> runs = {{"P", -1}, {"N", -1}, {"P", -2}, {"P", 0}, {"P", 4}};
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<Tree> kids;
+    const std::size_t width = 2 + pick(3);
+    for (std::size_t i = 0; i < width; ++i) kids.push_back(member());
+    const Tree pattern = el(pick(2) ? "and" : "or", kids);
+    const std::string& document = documents[pick(documents.size())];
+    const ConditionSet c = conditions();
+    const auto& [filter, count] = runs[pick(runs.size())];
+    const std::string want = reference(document, c, filter, pattern, count);
+    const std::string got =
+        shownOrFailure([&] { return evalExternalQuery("all", "E", document, c, filter, 1, pattern, count); });
+    std::string shownConditions;
+    for (const MatchCondition& m : c.matchConditions) shownConditions += " &" + m.variable + " match " + m.pattern + "&";
+    for (const ExprCondition& e : c.exprConditions) shownConditions += " &" + e.text + "&";
+    ASSERT_EQ(got, want) << xml::show(pattern) << " " << document << shownConditions << " " << filter << " "
+                         << count;
+  }
 }
 
 }  // namespace

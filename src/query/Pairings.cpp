@@ -1,0 +1,433 @@
+// Root pairings. Tests: tests/query/RootPairingsReferenceTest.cpp
+//
+// A pairing is never judged by a second reading of the variables and
+// conditions: whether it passes is always what the answer step says of one
+// formed pairing. What is saved is the number of pairings formed: a factor
+// whose record cannot change the outcome is held at its first record while
+// the deciding factors are tried, and the outcome of each choice of those is
+// kept as one bit.
+#include "query/Pairings.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <new>
+#include <variant>
+
+#include "query/ExternalQuery.hpp"
+
+namespace vorn::query {
+
+namespace {
+
+using xml::ELNode;
+using xml::TXNode;
+using xml::Tree;
+
+// Steps through every way of taking one record of each factor, the last
+// factor fastest; `visit` gets the chosen index of each factor.
+template <class Visit>
+void eachChoice(const std::vector<std::shared_ptr<const AnswerList>>& factors, Visit&& visit) {
+  std::vector<std::size_t> at(factors.size(), 0);
+  for (const auto& f : factors)
+    if (f->empty()) return;
+  for (;;) {
+    visit(at);
+    std::size_t k = factors.size();
+    while (k > 0) {
+      --k;
+      if (++at[k] < factors[k]->size()) break;
+      at[k] = 0;
+      if (k == 0) return;
+    }
+  }
+}
+
+// How many pairings there are of each summed cost, over some factors. With
+// a cap (and no cost below zero) sums above it are left out as they arise,
+// so the table never outgrows the costs that are asked for.
+using CostTable = std::map<std::int64_t, BigCount>;
+
+CostTable costTable(const std::vector<std::shared_ptr<const AnswerList>>& factors,
+                    const std::vector<std::size_t>& which, std::optional<std::int64_t> cap) {
+  for (std::size_t k : which)
+    for (const NodePos& r : *factors[k])
+      if (r.cost < 0) cap.reset();
+  CostTable table{{0, BigCount(1)}};
+  for (std::size_t k : which) {
+    std::map<std::int64_t, std::uint64_t> own;
+    for (const NodePos& r : *factors[k]) ++own[r.cost];
+    CostTable next;
+    for (const auto& [sum, n] : table)
+      for (const auto& [cost, m] : own) {
+        if (cap && sum + cost > *cap) break;
+        BigCount t = n;
+        t *= m;
+        next[sum + cost] += t;
+      }
+    table = std::move(next);
+  }
+  return table;
+}
+
+std::vector<std::size_t> allFactors(std::size_t n) {
+  std::vector<std::size_t> all(n);
+  for (std::size_t k = 0; k < n; ++k) all[k] = k;
+  return all;
+}
+
+std::optional<int> idNumber(const std::string& text) {
+  int v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+// How a record's tree sits in a pairing: in front of the sons gathered so
+// far, or spliced after them as its own sons (none or some).
+enum class Placement { inFront, noSons, sons };
+
+Placement placementOf(const Tree& t) {
+  if (!isCombinedAnswer(t)) return Placement::inFront;
+  return t.children().empty() ? Placement::noSons : Placement::sons;
+}
+
+// Every node that a pairing takes from the tree carries the query node id
+// it was numbered with: its label has exactly the three parts name, id and
+// number. A text holding "^" gives more parts, and the binding walk would
+// read a piece of the text as the id.
+bool plainIds(const Tree& record) {
+  std::vector<const Tree*> todo;
+  if (isCombinedAnswer(record)) {
+    for (const Tree& s : record.children()) todo.push_back(&s);
+  } else {
+    todo.push_back(&record);
+  }
+  while (!todo.empty()) {
+    const Tree* t = todo.back();
+    todo.pop_back();
+    const std::string* label = nullptr;
+    if (const auto* el = std::get_if<ELNode>(&t->label()))
+      label = &el->name;
+    else if (const auto* tx = std::get_if<TXNode>(&t->label()))
+      label = &tx->text;
+    if (!label || std::count(label->begin(), label->end(), '^') != 2) return false;
+    for (const Tree& c : t->children()) todo.push_back(&c);
+  }
+  return true;
+}
+
+// Whether every record of a factor that holds no variable's node gives a
+// pairing the same walk: its nodes sit at the same place among the sons,
+// and all of them carry ids of its own member, which lie all above or all
+// below each variable's id.
+bool sameForEveryRecord(const AnswerList& factor) {
+  const Placement first = placementOf(factor.front().node);
+  for (const NodePos& r : factor)
+    if (placementOf(r.node) != first || !plainIds(r.node)) return false;
+  return true;
+}
+
+}  // namespace
+
+BigCount RootPairings::count() const {
+  BigCount n(1);
+  for (const auto& f : factors) n *= f->size();
+  return n;
+}
+
+NodePos RootPairings::pairingAt(const std::vector<std::size_t>& choice) const {
+  std::vector<const Tree*> parts(factors.size());
+  int cost = 0;
+  for (std::size_t k = 0; k < choice.size(); ++k) {
+    const NodePos& r = (*factors[k])[choice[k]];
+    cost += r.cost;
+    parts[k] = &r.node;
+  }
+  return combinedRecord(cost, buildExternalTreeOf(op, parts));
+}
+
+void RootPairings::forEach(const std::function<void(const NodePos&)>& visit) const {
+  eachChoice(factors, [&](const std::vector<std::size_t>& at) { visit(pairingAt(at)); });
+}
+
+AnswerList pairingRecords(const RootPairings& pairings) {
+  AnswerList out;
+  pairings.forEach([&](const NodePos& r) { out.push_back(r); });
+  return out;
+}
+
+std::vector<std::size_t> decidingFactors(const RootPairings& pairings, const VarList& variables) {
+  const std::size_t n = pairings.factors.size();
+  // Without variables nothing is bound, whatever the records.
+  if (variables.empty()) return {};
+  if (!pairings.idRange) return allFactors(n);
+  std::vector<int> ids;
+  for (const Variable& v : variables) {
+    const std::optional<int> id = idNumber(v.first);
+    if (!id) return allFactors(n);
+    ids.push_back(*id);
+  }
+  std::vector<std::size_t> deciding;
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto [above, last] = pairings.idRange(k);
+    const bool holds = std::any_of(ids.begin(), ids.end(), [&](int id) { return id > above && id <= last; });
+    if (holds || !sameForEveryRecord(*pairings.factors[k])) deciding.push_back(k);
+  }
+  return deciding;
+}
+
+// Which choices of the deciding factors pass. A choice is numbered in mixed
+// radix, the first deciding factor most significant, so that choices in
+// their order are numbers in theirs. Level d marks the prefixes of the first
+// d + 1 deciding factors that some passing choice extends; the last level
+// marks the passing choices themselves.
+struct PairedAnswers::Survivors {
+  bool any = false;
+  std::vector<std::size_t> deciding;      // ascending
+  std::vector<std::vector<bool>> alive;   // one level per deciding factor
+  std::map<std::int64_t, std::uint64_t> costs;  // summed deciding cost -> passing choices
+};
+
+PairedAnswers::PairedAnswers(std::shared_ptr<const RootPairings> pairings, VarList variables,
+                             index::DocumentNodes document, ConditionSet conditions, int code)
+    : pairings_(std::move(pairings)),
+      variables_(std::move(variables)),
+      document_(std::move(document)),
+      conditions_(std::move(conditions)),
+      code_(code) {
+  step_ = std::make_unique<AnswerStep>(variables_, document_, conditions_);
+}
+
+PairedAnswers::~PairedAnswers() = default;
+
+const PairedAnswers::Survivors& PairedAnswers::survivors() const {
+  if (survivors_) return *survivors_;
+  auto s = std::make_unique<Survivors>();
+  if (step_->rejectsAll()) {
+  } else if (step_->decidesAlone()) {
+    s->any = true;  // the one empty choice: every pairing passes
+    s->costs[0] = 1;
+  } else {
+    const auto& factors = pairings_->factors;
+    s->deciding = decidingFactors(*pairings_, variables_);
+    std::vector<std::shared_ptr<const AnswerList>> lists;
+    for (std::size_t k : s->deciding) lists.push_back(factors[k]);
+    std::size_t total = 1;
+    for (const auto& l : lists) {
+      if (total > std::numeric_limits<std::size_t>::max() / l->size()) throw std::bad_alloc();
+      total *= l->size();
+    }
+    std::vector<bool> passes(total, false);
+    std::vector<std::size_t> full(factors.size(), 0);
+    std::size_t number = 0;
+    auto decide = [&](const std::vector<std::size_t>& at) {
+      std::int64_t cost = 0;
+      for (std::size_t d = 0; d < at.size(); ++d) {
+        full[s->deciding[d]] = at[d];
+        cost += (*lists[d])[at[d]].cost;
+      }
+      if (step_->apply(adjustRoot(pairings_->pairingAt(full)))) {
+        passes[number] = true;
+        ++s->costs[cost];
+        s->any = true;
+      }
+      ++number;
+    };
+    if (lists.empty())
+      decide({});
+    else
+      eachChoice(lists, decide);
+    if (!lists.empty()) {
+      s->alive.resize(lists.size());
+      s->alive.back() = std::move(passes);
+      for (std::size_t d = lists.size() - 1; d > 0; --d) {
+        const std::size_t radix = lists[d]->size();
+        const std::vector<bool>& below = s->alive[d];
+        std::vector<bool> up(below.size() / radix, false);
+        for (std::size_t i = 0; i < below.size(); ++i)
+          if (below[i]) up[i / radix] = true;
+        s->alive[d - 1] = std::move(up);
+      }
+    }
+  }
+  survivors_ = std::move(s);
+  return *survivors_;
+}
+
+std::optional<BigCount> PairedAnswers::count(int threshold) const {
+  const Survivors& s = survivors();
+  if (!s.any) return std::nullopt;
+  std::vector<std::size_t> free;
+  std::size_t d = 0;
+  for (std::size_t k = 0; k < pairings_->factors.size(); ++k) {
+    if (d < s.deciding.size() && s.deciding[d] == k)
+      ++d;
+    else
+      free.push_back(k);
+  }
+  if (threshold < 0) {
+    BigCount n;
+    for (const auto& [cost, m] : s.costs) n += BigCount(m);
+    for (std::size_t k : free) n *= pairings_->factors[k]->size();
+    return n;
+  }
+  const CostTable table = costTable(pairings_->factors, free, threshold);
+  // At or below each sum of the free factors' costs.
+  std::vector<std::pair<std::int64_t, BigCount>> upTo;
+  BigCount running;
+  for (const auto& [sum, m] : table) {
+    running += m;
+    upTo.emplace_back(sum, running);
+  }
+  BigCount n;
+  for (const auto& [cost, m] : s.costs) {
+    const std::int64_t room = std::int64_t{threshold} - cost;
+    auto it = std::upper_bound(upTo.begin(), upTo.end(), room,
+                               [](std::int64_t r, const auto& e) { return r < e.first; });
+    if (it == upTo.begin()) continue;
+    BigCount t = std::prev(it)->second;
+    t *= m;
+    n += t;
+  }
+  return n;
+}
+
+bool PairedAnswers::sharesSons() const { return step_->sharesSons(); }
+
+void PairedAnswers::forEachPiece(const std::function<void(const NodePos&)>& visit) const {
+  if (step_->rejectsAll()) return;
+  for (const auto& factor : pairings_->factors) {
+    for (const NodePos& r : *factor) {
+      std::vector<Tree> sons;
+      if (isCombinedAnswer(r.node))
+        sons = r.node.children();
+      else
+        sons.push_back(r.node);
+      const NodePos piece = combinedRecord(r.cost, Tree(xml::ELNode{pairings_->op, {}}, std::move(sons)));
+      if (std::optional<NodePos> p = step_->apply(adjustRoot(piece))) visit(*p);
+    }
+  }
+}
+
+void PairedAnswers::forEach(const std::function<void(const NodePos&)>& visit) const {
+  if (step_->rejectsAll()) return;
+  const Survivors& s = survivors();
+  if (!s.any) return;
+  const auto& factors = pairings_->factors;
+  const std::size_t n = factors.size();
+  std::vector<std::ptrdiff_t> ordinal(n, -1);
+  for (std::size_t d = 0; d < s.deciding.size(); ++d) ordinal[s.deciding[d]] = static_cast<std::ptrdiff_t>(d);
+  std::vector<std::size_t> choice(n, 0);
+  std::vector<std::size_t> prefix(s.deciding.size(), 0);  // the number of the choice up to each deciding factor
+  // Moves factor k to its first record from `from` on that some passing
+  // pairing takes, given the factors before it.
+  auto seek = [&](std::size_t k, std::size_t from) {
+    if (from >= factors[k]->size()) return false;
+    if (ordinal[k] < 0) {
+      choice[k] = from;
+      return true;
+    }
+    const auto d = static_cast<std::size_t>(ordinal[k]);
+    const std::size_t base = (d == 0 ? 0 : prefix[d - 1]) * factors[k]->size();
+    for (std::size_t c = from; c < factors[k]->size(); ++c)
+      if (s.alive[d][base + c]) {
+        choice[k] = c;
+        prefix[d] = base + c;
+        return true;
+      }
+    return false;
+  };
+  auto emit = [&] {
+    std::optional<NodePos> r = step_->apply(adjustRoot(pairings_->pairingAt(choice)));
+    if (r && (code_ != 2 || r->cost == 0)) visit(*r);
+  };
+  for (std::size_t k = 0; k < n; ++k) seek(k, 0);
+  for (;;) {
+    emit();
+    std::size_t k = n;
+    bool moved = false;
+    while (k > 0 && !moved) {
+      --k;
+      moved = seek(k, choice[k] + 1);
+    }
+    if (!moved) return;
+    for (std::size_t j = k + 1; j < n; ++j) seek(j, 0);
+  }
+}
+
+// Taking a pairing away walks its sons from the document's root and then
+// drops the root if it has nothing left; the sons are those of its records,
+// so a pairing changes nothing when each of its records, taken away alone
+// as a root over its own sons, changes nothing. Pairings are visited with
+// the first factor outermost. When all the pairings that share the choices
+// of the factors before k and record j of factor k have changed nothing,
+// every record they hold changes nothing in the present marks; the block
+// of record j + 1 holds the same records but that one, so if that record
+// alone changes nothing, nor does the block. Over `and(name() x 16)` a
+// document of four nodes meets 3^16 pairings, of which a few dozen are taken.
+//
+// With variables, a pairing is taken with the content bound to them only if
+// its bindings pass the conditions (`takeOne` says whether they did); a
+// block is passed over in this way only where k is not a deciding factor:
+// the two blocks then hold the same choices of the deciding factors, the
+// same outcomes, and the same pairings pass. Where none of them passed, the
+// block is passed over without trying record j + 1.
+void takePairings(const RootPairings& pairings, const std::vector<std::size_t>& deciding, RemovalMarks& marks,
+                  const std::function<bool(const NodePos&)>& takeOne) {
+  const auto& factors = pairings.factors;
+  const std::size_t n = factors.size();
+  std::vector<std::vector<Tree>> pieces(n);
+  for (std::size_t k = 0; k < n; ++k)
+    for (const NodePos& r : *factors[k]) {
+      std::vector<Tree> sons;
+      if (isCombinedAnswer(r.node))
+        sons = r.node.children();
+      else
+        sons.push_back(r.node);
+      pieces[k].push_back(adjustRoot(combinedRecord(r.cost, Tree(xml::ELNode{pairings.op, {}}, std::move(sons)))).node);
+    }
+  std::vector<char> free(n, 1);  // its record decides nothing
+  for (std::size_t k : deciding) free[k] = 0;
+  std::vector<std::size_t> at(n, 0);
+  std::vector<char> quiet(n, 0);               // the last block of this level changed nothing
+  std::vector<char> passed(n, 0);              // and some of its pairings passed
+  std::vector<std::uint64_t> blockStart(n, 0);  // changes when the current block began
+  std::vector<std::uint64_t> passStart(n, 0);   // pairings passed when it began
+  std::uint64_t passes = 0;
+  std::size_t k = 0;
+  bool entering = true;
+  for (;;) {
+    if (entering) {
+      at[k] = 0;
+      quiet[k] = 0;
+    } else {
+      quiet[k] = marks.changes() == blockStart[k] ? 1 : 0;
+      passed[k] = passes != passStart[k] ? 1 : 0;
+      ++at[k];
+    }
+    while (at[k] < factors[k]->size() && quiet[k] && free[k] &&
+           (!passed[k] || !marks.wouldChange(pieces[k][at[k]])))
+      ++at[k];
+    if (at[k] == factors[k]->size()) {
+      if (k == 0) return;
+      --k;
+      entering = false;
+      continue;
+    }
+    blockStart[k] = marks.changes();
+    passStart[k] = passes;
+    if (k + 1 == n) {
+      if (takeOne(adjustRoot(pairings.pairingAt(at)))) ++passes;
+      entering = false;
+      continue;
+    }
+    ++k;
+    entering = true;
+  }
+}
+
+}  // namespace vorn::query
