@@ -475,53 +475,15 @@ struct PendingQuery {
 // that however deeply a query text nests queries the runner's stack stays flat.
 namespace {
 
-// Whether the text of a tree reads back as the same elements and texts: no
-// text or attribute value holds a character that the printer leaves as it
-// is but a reader takes as markup.
-bool readsBack(const xml::Tree& tree) {
-  auto plain = [](const std::string& s) { return s.find_first_of("<&\"") == std::string::npos; };
-  std::vector<const xml::Tree*> todo{&tree};
-  while (!todo.empty()) {
-    const xml::Tree* t = todo.back();
-    todo.pop_back();
-    if (const auto* tx = std::get_if<xml::TXNode>(&t->label()); tx && !plain(tx->text)) return false;
-    if (const auto* el = std::get_if<xml::ELNode>(&t->label()))
-      for (const xml::Attribute& a : el->attributes)
-        if (!plain(a.second)) return false;
-    for (const xml::Tree& c : t->children()) todo.push_back(&c);
-  }
-  return true;
-}
-
 // The text of a nested query's answers that are the pairings of a root's
-// members, as the next query reads it.
-//
-// Combined answers are written as elements named "and", "or" or "xor",
-// which are outside the tag vocabulary: a query that looks a tag up in a
-// text holding one ends with the vocabulary failure, whatever else the text
-// holds. The text of all the pairings is as large as their number times
-// their members (3^13 pairings of 13 members: 1.5 GB); each of their sons
-// is a son of one of the pieces (one per member answer), so the next query
-// is first run over the text of the pieces, which holds the same tags and
-// the same texts. Where that run fails it is the failure the whole text
-// gives, and it ends the chain; where it does not fail, its result is not
-// the whole text's and the whole text is made after all.
-std::string pairingsDocument(const query::PairedAnswers& paired, const PendingQuery& next) {
-  const int code = paired.code();
-  auto kept = [code](const index::NodePos& a) { return code != 2 || a.cost == 0; };
-  if (paired.sharesSons()) {
-    query::AnswerList pieces;
-    paired.forEachPiece([&](const index::NodePos& a) {
-      if (kept(a)) pieces.push_back(a);
-    });
-    const xml::Tree few = xml::elTree("0000", query::exctractTree(code, pieces));
-    if (readsBack(few))
-      (void)query::evalExternalQuery(next.mode, std::string(defaultSearchType), showFormattedXML(0, 0, few),
-                                     next.conditions, next.filterType, next.level, *next.pattern, next.count);
-  }
+// members, as the next query reads it. It is as large as their number times
+// their members: no smaller text is known to give the next query the same
+// run, since a son alone reads back with other blanks than among its
+// neighbours.
+std::string pairingsDocument(const query::PairedAnswers& paired) {
   query::AnswerList all;
   paired.forEach([&](const index::NodePos& a) { all.push_back(a); });
-  return showFormattedXML(0, 0, xml::elTree("0000", query::exctractTree(code, all)));
+  return showFormattedXML(0, 0, xml::elTree("0000", query::exctractTree(paired.code(), all)));
 }
 
 // The result tree of an outcome that is not pairings.
@@ -556,7 +518,7 @@ query::QueryOutcome runChain(const std::vector<xml::Tree>& children, int level, 
   xml::Tree result;
   std::shared_ptr<const query::PairedAnswers> paired;  // the last run's answers, when pairings
   for (auto q = chain.rbegin(); q != chain.rend(); ++q) {
-    if (q != chain.rbegin()) document = paired ? pairingsDocument(*paired, *q) : documentText(result);
+    if (q != chain.rbegin()) document = paired ? pairingsDocument(*paired) : documentText(result);
     paired = nullptr;
     // The run takes the text over: a large document is then held once.
     if (unbuilt && q + 1 == chain.rend())
