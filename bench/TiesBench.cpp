@@ -1,8 +1,12 @@
 // Roots in the all mode whose members tie at every answer: n members of
 // three answers each give 3^n pairings. A count, a condition that rejects
-// them all, a negative filter and a nested query that fails on their text
-// take time in the members, not in the pairings. Figures: bench/README.md.
+// them all and a negative filter take time in the members, not in the
+// pairings; a condition every member's variable passes tries every pairing,
+// keeping one bit of each; a nested query reads the whole text of the
+// pairings. Figures: bench/README.md.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <sstream>
 #include <string>
@@ -44,6 +48,13 @@ std::string negativeConditionQuery(int n) {
   return "\nfilterAllBest and(" + members(n, "name(X)") + ")" + kThreeNames + " where &X match a& (N)";
 }
 
+// Every member binds X and every pairing passes: each is tried.
+std::string passingCountQuery(int n) {
+  std::string m = "name(X)";
+  for (int i = 1; i < n; ++i) m += ", name(X)";
+  return "\ncount (filterAllBest and(" + m + ")" + kThreeNames + " where &X match .*& (P))";
+}
+
 // The console run of the query for n members; the result text is dropped.
 void BM_Tied(benchmark::State& state, std::string (*query)(int)) {
   const std::string text = query(static_cast<int>(state.range(0)));
@@ -62,6 +73,24 @@ BENCHMARK_CAPTURE(BM_Tied, NegativeCondition, &negativeConditionQuery)
     ->Arg(30)
     ->Unit(benchmark::kMillisecond);
 
+// The process's peak resident memory so far, in megabytes: run a row alone
+// (--benchmark_filter) for the peak of that row.
+double peakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_TiedPassing(benchmark::State& state) {
+  std::string text = passingCountQuery(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::ostringstream out;
+    benchmark::DoNotOptimize(language::filterXML(text, out));
+  }
+  state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_TiedPassing)->Arg(11)->Arg(13)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // A query over the text of the pairings, which fails on the tag "and".
 void BM_TiedNested(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -77,6 +106,6 @@ void BM_TiedNested(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_TiedNested)->Arg(13)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiedNested)->Arg(5)->Arg(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
