@@ -254,6 +254,7 @@ TEST(RootPairings, RandomNestedQueriesReadTheWholeText) {
   const std::vector<std::string> members = {"'Anna Rossi'", "'Kenji Sato'", "'Rome'", "name()", "city()", "age()",
                                             "person(age())", "name(X)", "person(name(Y))", "$name()", "'34'"};
   const std::vector<std::string> roots = {"and", "or", "xor"};
+  const std::vector<std::string> texts = {"'Anna Rossi'", "'Kenji Sato'", "'Rome'", "'34'"};
   const std::vector<std::string> tails = {"(P)", "where &X match .*& (P)", "where &X > 3& (P)", "(N)",
                                           "where &X match A.*& (N)"};
   auto group = [&](int width) {
@@ -261,11 +262,15 @@ TEST(RootPairings, RandomNestedQueriesReadTheWholeText) {
     for (int i = 1; i < width; ++i) g += ", " + pick(members);
     return g + ")";
   };
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 600; ++round) {
     const std::string inner = pick({"filterAllBest", "filterAllExact"}) + " " + group(2 + round % 2) + doc.in() +
                               pick({"(P)", "where &X match .*& (P)"});
-    std::string outerPattern = round % 3 == 0 ? pick(members) : group(2);
-    std::string outer = pick(keywords) + " " + outerPattern;
+    // An outer "and" whose first member is a text stops at it where the text
+    // is not found, before a later member looks its tag up.
+    const std::string outerPattern = round % 3 == 0   ? pick(members)
+                                     : round % 3 == 1 ? "and(" + pick(texts) + ", " + pick(members) + ")"
+                                                      : group(2);
+    const std::string outer = pick(keywords) + " " + outerPattern;
     const std::string tail = pick(tails);
     const bool counted = round % 4 == 1;
     auto wrap = [&](const std::string& q) { return counted ? "\ncount (" + q + ")" : "\n" + q; };

@@ -90,7 +90,7 @@ TEST(RootPairingsReference, EveryRunAsItsPairingsOneByOne) {
             const std::string got = shownOrFailure([&] {
               return evalExternalQuery("all", "E", document, c, filter, 1, pattern, count);
             });
-            ASSERT_EQ(got, want) << xml::show(pattern) << " " << document << " " << filter << " " << count
+            ASSERT_EQ(got, want) << "round " << round << ": " << xml::show(pattern) << " " << document << " " << filter << " " << count
                                  << (c.matchConditions.empty() ? "" : " " + c.matchConditions[0].pattern);
             ++compared;
           }
@@ -142,7 +142,7 @@ TEST(RootPairingsReference, RandomRunsAsTheirPairingsOneByOne) {
   const std::vector<std::string> patterns = {".*", "[ab]*", "x", "a.*", "[0-9]+"};
   auto conditions = [&]() {
     ConditionSet c;
-    const std::size_t count = pick(3);
+    const std::size_t count = 1 + pick(3);
     for (std::size_t i = 0; i < count; ++i) {
       const std::string v = conditionName();
       if (pick(3) == 0 && v.size() == 1) {
@@ -159,7 +159,7 @@ TEST(RootPairingsReference, RandomRunsAsTheirPairingsOneByOne) {
     return c;
   };
   const std::vector<std::pair<std::string, int>> runs = {{"P", -1}, {"N", -1}, {"P", -2}, {"P", 0}, {"P", 4}};
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 20000; ++round) {
     std::vector<Tree> kids;
     const std::size_t width = 2 + pick(3);
     for (std::size_t i = 0; i < width; ++i) kids.push_back(member());
@@ -173,7 +173,7 @@ TEST(RootPairingsReference, RandomRunsAsTheirPairingsOneByOne) {
     std::string shownConditions;
     for (const MatchCondition& m : c.matchConditions) shownConditions += " &" + m.variable + " match " + m.pattern + "&";
     for (const ExprCondition& e : c.exprConditions) shownConditions += " &" + e.text + "&";
-    ASSERT_EQ(got, want) << xml::show(pattern) << " " << document << shownConditions << " " << filter << " "
+    ASSERT_EQ(got, want) << "round " << round << ": " << xml::show(pattern) << " " << document << shownConditions << " " << filter << " "
                          << count;
   }
 }
