@@ -51,6 +51,32 @@ BigCount& BigCount::operator*=(std::uint64_t factor) {
   return *this;
 }
 
+BigCount& BigCount::operator*=(const BigCount& factor) {
+  if (factor.limbs_.size() <= 2) {
+    std::uint64_t f = 0;
+    for (std::size_t i = factor.limbs_.size(); i-- > 0;) f = (f << 32) | factor.limbs_[i];
+    return *this *= f;
+  }
+  // Schoolbook, one 32-bit limb of the factor at a time.
+  std::vector<std::uint32_t> out(limbs_.size() + factor.limbs_.size(), 0);
+  for (std::size_t j = 0; j < factor.limbs_.size(); ++j) {
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < limbs_.size(); ++i) {
+      const std::uint64_t s = std::uint64_t{limbs_[i]} * factor.limbs_[j] + out[i + j] + carry;
+      out[i + j] = static_cast<std::uint32_t>(s);
+      carry = s >> 32;
+    }
+    for (std::size_t at = j + limbs_.size(); carry != 0; ++at) {
+      const std::uint64_t s = std::uint64_t{out[at]} + carry;
+      out[at] = static_cast<std::uint32_t>(s);
+      carry = s >> 32;
+    }
+  }
+  while (!out.empty() && out.back() == 0) out.pop_back();
+  limbs_ = std::move(out);
+  return *this;
+}
+
 std::string BigCount::decimal() const {
   if (limbs_.empty()) return "0";
   // Divided by 10^9 in turn: each remainder gives nine digits, last ones first.

@@ -22,6 +22,8 @@ class BigCount {
   BigCount& operator+=(const BigCount& other);
   // Multiplies by a machine-word factor.
   BigCount& operator*=(std::uint64_t factor);
+  // Multiplies by a factor of any size.
+  BigCount& operator*=(const BigCount& factor);
 
   // Decimal digits, no sign, no leading zero ("0" for zero).
   std::string decimal() const;

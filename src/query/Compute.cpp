@@ -327,6 +327,9 @@ AnswerList compute_min_aux(AnswerList L, const AnswerList& Rlist, int c) {
     while (!R.empty() && R.front()->pre == anchor) R.pop_front();
   };
   std::size_t i = 0;
+  // The end of the left anchor group holding i, found once per group: a
+  // wide group of ties would otherwise be rescanned for each of its records.
+  std::size_t groupEnd = 0;
   for (;;) {
     if (i >= L.size()) {
       for (const NodePos* y : R) out.push_back(raiseRecord(*y, c));
@@ -341,7 +344,8 @@ AnswerList compute_min_aux(AnswerList L, const AnswerList& Rlist, int c) {
     const NodePos& x = L[at];
     const bool tie = verifyNext(x, L, i + 1);
     const std::size_t afterX = i + 1;
-    const std::size_t skipX = nextPre(x.pre, L, i + 1);
+    if (i >= groupEnd) groupEnd = nextPre(x.pre, L, i + 1);
+    const std::size_t skipX = groupEnd;
     bool merged = false;
     // The right record of the merge to come: each merge waits for the next
     // one, so that the last takes x over. Nothing else is written between

@@ -73,12 +73,14 @@ void appendPos(AnswerList& out, int pre, int level, int last, int renCost, int c
 
 // ---- Answer streams --------------------------------------------------------
 
-class Stream {
+template <class R>
+class BasicStream {
  public:
-  virtual ~Stream() = default;
+  virtual ~BasicStream() = default;
   // The next record, or false at the end.
-  virtual bool next(NodePos& out) = 0;
+  virtual bool next(R& out) = 0;
 };
+using Stream = BasicStream<NodePos>;
 using StreamPtr = std::unique_ptr<Stream>;
 
 // expected: how many records the stream likely gives, room made up front
@@ -91,9 +93,10 @@ AnswerList drain(Stream& s, std::size_t expected = 0) {
   return out;
 }
 
-class EmptyStream : public Stream {
+template <class R>
+class BasicEmptyStream : public BasicStream<R> {
  public:
-  bool next(NodePos&) override { return false; }
+  bool next(R&) override { return false; }
 };
 
 class VectorStream : public Stream {
@@ -364,6 +367,323 @@ class JoinStream : public Stream {
   std::size_t outPos_ = 0;
 };
 
+// ---- Counted answers --------------------------------------------------------
+
+// A count of answers that stays a machine word while it fits.
+class Tally {
+ public:
+  Tally(std::uint64_t n = 1) : n_(n) {}  // NOLINT: a tally is made from a size wherever one is expected
+  Tally& operator+=(const Tally& o) {
+    std::uint64_t s = 0;
+    if (!big_ && !o.big_ && !__builtin_add_overflow(n_, o.n_, &s)) {
+      n_ = s;
+      return *this;
+    }
+    BigCount b = value();
+    b += o.value();
+    big_ = std::make_shared<const BigCount>(std::move(b));
+    return *this;
+  }
+  Tally& operator*=(const Tally& o) {
+    std::uint64_t m = 0;
+    if (!big_ && !o.big_ && !__builtin_mul_overflow(n_, o.n_, &m)) {
+      n_ = m;
+      return *this;
+    }
+    BigCount b = value();
+    b *= o.value();
+    big_ = std::make_shared<const BigCount>(std::move(b));
+    return *this;
+  }
+  // Whether the count is less than k.
+  bool below(std::uint64_t k) const { return !big_ && n_ < k; }
+  BigCount value() const { return big_ ? *big_ : BigCount(n_); }
+
+ private:
+  std::uint64_t n_;
+  std::shared_ptr<const BigCount> big_;  // the count, once it outgrows n_
+};
+
+// Answers that share an anchor and a cost, counted instead of built: the
+// fields of the records they stand for, and how many there are. Every
+// answer a node gives at an anchor carries that anchor's pre, level, last
+// and renaming cost, so answers differ only in cost and tree; a count never
+// reads a tree.
+struct CountRec {
+  int pre = 0;
+  int level = 0;
+  int last = 0;
+  int renCost = 0;
+  int cost = 0;
+  Tally n;  // the number of answers
+};
+using CountList = std::vector<CountRec>;
+using CountStream = BasicStream<CountRec>;
+using CountStreamPtr = std::unique_ptr<CountStream>;
+
+// One anchor of two lists in ascending anchor order: the records of each
+// side at it ([lb, le) and [rb, re) of the two lists).
+template <class F>
+void eachAnchor(const CountList& L, const CountList& R, F f) {
+  std::size_t i = 0, j = 0;
+  while (i < L.size() || j < R.size()) {
+    const int a = i < L.size() && (j >= R.size() || L[i].pre <= R[j].pre) ? L[i].pre : R[j].pre;
+    const std::size_t lb = i, rb = j;
+    while (i < L.size() && L[i].pre == a) ++i;
+    while (j < R.size() && R[j].pre == a) ++j;
+    f(lb, i, rb, j);
+  }
+}
+
+// The least cost of a non-empty run of records.
+int leastOf(const CountList& l, std::size_t b, std::size_t e) {
+  int least = l[b].cost;
+  for (std::size_t k = b + 1; k < e; ++k) least = std::min(least, l[k].cost);
+  return least;
+}
+
+// The records of a run at its least cost, as one record raised by c.
+CountRec cheapestRun(const CountList& l, std::size_t b, std::size_t e, int c) {
+  const int least = leastOf(l, b, e);
+  CountRec r = l[b];
+  r.cost = least + c;
+  r.n = 0;
+  for (std::size_t k = b; k < e; ++k)
+    if (l[k].cost == least) r.n += l[k].n;
+  return r;
+}
+
+CountRec single(CountRec r) {
+  r.n = 1;
+  return r;
+}
+
+// The node combinators over counted lists: the same records per anchor as
+// the list combinators give, counted (see Compute.hpp).
+struct CountKit {
+  using Rec = CountRec;
+  static CountList sumBest(CountList L, CountList R, int c) {
+    CountList out;
+    eachAnchor(L, R, [&](std::size_t lb, std::size_t le, std::size_t rb, std::size_t re) {
+      if (lb == le || rb == re) return;
+      CountRec r = single(L[lb]);
+      r.cost = leastOf(L, lb, le) + leastOf(R, rb, re) + c;
+      out.push_back(std::move(r));
+    });
+    return out;
+  }
+  static CountList minBest(CountList L, CountList R, int c) {
+    CountList out;
+    eachAnchor(L, R, [&](std::size_t lb, std::size_t le, std::size_t rb, std::size_t re) {
+      if (lb == le || rb == re) {
+        out.push_back(single(lb == le ? cheapestRun(R, rb, re, c) : cheapestRun(L, lb, le, c)));
+        return;
+      }
+      const int x = leastOf(L, lb, le), y = leastOf(R, rb, re);
+      CountRec r = single(x <= y ? L[lb] : R[rb]);
+      r.cost = x < y ? x + c : x > y ? y + c : x + y + c;
+      out.push_back(std::move(r));
+    });
+    return out;
+  }
+  static CountList minAll(CountList L, CountList R, int c) {
+    CountList out;
+    eachAnchor(L, R, [&](std::size_t lb, std::size_t le, std::size_t rb, std::size_t re) {
+      if (lb == le || rb == re) {
+        // An anchor of one side passes all its records.
+        const CountList& side = lb == le ? R : L;
+        for (std::size_t k = lb == le ? rb : lb; k < (lb == le ? re : le); ++k) {
+          out.push_back(side[k]);
+          out.back().cost += c;
+        }
+        return;
+      }
+      const int x = leastOf(L, lb, le), y = leastOf(R, rb, re);
+      if (x != y) {
+        out.push_back(x < y ? cheapestRun(L, lb, le, c) : cheapestRun(R, rb, re, c));
+        return;
+      }
+      CountRec r = cheapestRun(L, lb, le, y + c);
+      r.n *= cheapestRun(R, rb, re, 0).n;
+      out.push_back(std::move(r));
+    });
+    return out;
+  }
+  static CountList xorAll(const CountList& L, const CountList& R, int c) {
+    CountList out;
+    eachAnchor(L, R, [&](std::size_t lb, std::size_t le, std::size_t rb, std::size_t re) {
+      const bool left = rb == re || (lb != le && leastOf(L, lb, le) <= leastOf(R, rb, re));
+      out.push_back(left ? cheapestRun(L, lb, le, c) : cheapestRun(R, rb, re, c));
+    });
+    return out;
+  }
+  static CountList xorBest(const CountList& L, const CountList& R, int c) {
+    CountList out = xorAll(L, R, c);
+    for (CountRec& r : out) r.n = 1;
+    return out;
+  }
+  // Counted records of anchors met in the join always have element trees.
+  static void checkMerge(const CountRec&, const CountRec&, int) {}
+  static CountRec merge(const CountRec& x, const CountRec& y, int c) {
+    CountRec r = x;
+    r.cost = x.cost + y.cost + c;
+    r.n *= y.n;
+    return r;
+  }
+};
+
+// The records of a leaf's candidates, counted one each.
+class CountLeafStream : public CountStream {
+ public:
+  CountLeafStream(std::shared_ptr<const AnswerList> list, int cost) : list_(std::move(list)), cost_(cost) {}
+  bool next(CountRec& out) override {
+    if (pos_ >= list_->size()) return false;
+    const NodePos& r = (*list_)[pos_++];
+    out = CountRec{r.pre, r.level, r.last, r.renCost, r.cost + cost_ + r.renCost, 1};
+    return true;
+  }
+
+ private:
+  std::shared_ptr<const AnswerList> list_;
+  int cost_;
+  std::size_t pos_ = 0;
+};
+
+// JoinStream over counted records: the same candidates, read of the child
+// as far, the same errors and the same cost limit; each candidate's answers
+// come as one counted record, as many as JoinStream would build trees.
+class CountJoinStream : public CountStream {
+ public:
+  CountJoinStream(std::shared_ptr<const AnswerList> candidates, CountStreamPtr child, int insCost, int delCost,
+                  int branch, bool modeAll, bool addRenCost)
+      : cands_(std::move(candidates)),
+        child_(std::move(child)),
+        insCost_(insCost),
+        delCost_(delCost),
+        branch_(branch),
+        modeAll_(modeAll),
+        addRenCost_(addRenCost) {}
+
+  bool next(CountRec& out) override {
+    for (;;) {
+      if (has_) {
+        has_ = false;
+        out = std::move(out_);
+        return true;
+      }
+      if (ci_ >= cands_->size()) return false;
+      joinCandidate((*cands_)[ci_++]);
+    }
+  }
+
+ private:
+  void pullBeyond(int last) {
+    while (!childDone_ && (buf_.size() == base_ || buf_.back().pre <= last)) {
+      CountRec r;
+      if (!child_->next(r)) {
+        childDone_ = true;
+        child_.reset();
+        break;
+      }
+      if (addRenCost_) r.cost += r.renCost;
+      mins_.push(r.cost + r.level);
+      buf_.push_back(Buffered{r.pre, std::move(r.n)});
+    }
+  }
+
+  void joinCandidate(const NodePos& p) {
+    pullBeyond(p.last);
+    auto begin = buf_.begin() + static_cast<std::ptrdiff_t>(base_);
+    const auto fromIt = std::partition_point(begin, buf_.end(), [&](const Buffered& r) { return r.pre <= p.pre; });
+    const auto toIt = std::partition_point(fromIt, buf_.end(), [&](const Buffered& r) { return r.pre <= p.last; });
+    const auto from = static_cast<std::size_t>(fromIt - buf_.begin());
+    const auto to = static_cast<std::size_t>(toIt - buf_.begin());
+
+    // How many trees JoinStream keeps: the answers at the least value.
+    const int least = from < to ? mins_.least(from, to) : infinito + 1;
+    const int best = std::min(infinito, least);
+    Tally kept = 0;
+    bool any = false;
+    if (!modeAll_) {
+      if (least < infinito) kept = 1, any = true;
+    } else if (least <= infinito) {
+      if (branch_ < 0) {
+        kept = 1, any = true;
+      } else {
+        // Branch n only needs to know there are n.
+        const auto wanted = static_cast<std::uint64_t>(branch_);
+        for (std::size_t at = from; at < to && (branch_ == 0 || kept.below(wanted)) && mins_.least(at, to) == best;) {
+          const std::size_t i = mins_.firstAtMost(at, to, best);
+          if (!any) kept = buf_[i].n; else kept += buf_[i].n;
+          any = true;
+          at = i + 1;
+        }
+      }
+    }
+    base_ = from;
+    if (base_ > 4096 && base_ * 2 > buf_.size()) {
+      buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(base_));
+      mins_.dropFront(base_);
+      base_ = 0;
+    }
+
+    if (delCost_ == infinito && best == infinito) {
+      if (from < to) costLimitHit.store(true, std::memory_order_relaxed);
+      return;
+    }
+    const int d = best - p.level - insCost_;
+    if (d > delCost_) {
+      out_ = CountRec{p.pre, p.level, p.last, p.renCost, delCost_, 1};
+      has_ = true;
+      return;
+    }
+    if (best == infinito && !any && branch_ <= 0) costLimitHit.store(true, std::memory_order_relaxed);
+    if (branch_ > 0 && (!any || kept.below(static_cast<std::uint64_t>(branch_))))
+      throw FatalError("Attention: the " + std::to_string(branch_) +
+                       "th son of the tag specified couldn't be found");
+    if (!any) return;
+    out_ = CountRec{p.pre, p.level, p.last, p.renCost, d, branch_ == 0 ? std::move(kept) : Tally(1)};
+    has_ = true;
+  }
+
+  struct Buffered {
+    int pre;
+    Tally n;
+  };
+  std::shared_ptr<const AnswerList> cands_;
+  CountStreamPtr child_;
+  int insCost_;
+  int delCost_;
+  int branch_;
+  bool modeAll_;
+  bool addRenCost_;
+  std::size_t ci_ = 0;
+  std::vector<Buffered> buf_;
+  WindowMin mins_;  // cost + level of every record in buf_
+  std::size_t base_ = 0;
+  bool childDone_ = false;
+  CountRec out_;
+  bool has_ = false;
+};
+
+enum class FoldOp { And, Or, Xor };
+
+// The list combinators and merges of answer records, for FoldStream.
+struct PlainKit {
+  using Rec = NodePos;
+  static AnswerList sumBest(AnswerList l, AnswerList r, int c) { return compute_sum_best(std::move(l), std::move(r), c); }
+  static AnswerList minBest(AnswerList l, AnswerList r, int c) { return compute_min_best(std::move(l), std::move(r), c); }
+  static AnswerList minAll(AnswerList l, AnswerList r, int c) { return compute_min_all(std::move(l), std::move(r), c); }
+  static AnswerList xorAll(const AnswerList& l, const AnswerList& r, int c) { return compute_xor_all(l, r, c); }
+  static AnswerList xorBest(const AnswerList& l, const AnswerList& r, int c) { return compute_xor_best(l, r, c); }
+  // A merge that cannot be made fails here.
+  static void checkMerge(const NodePos& x, const NodePos& y, int c) {
+    if (!mergeable(x, y)) (void)mergeRecord(x, y, c);
+  }
+  static NodePos merge(const NodePos& x, const NodePos& y, int c) { return mergeRecord(x, y, c); }
+  static NodePos merge(NodePos&& x, const NodePos& y, int c) { return mergeRecord(std::move(x), y, c); }
+};
+
 // The fold over the sons of an "and", "or" or "xor" node. Level k combines
 // the fold of sons 0..k-1 (its left side) with son k (its right side). The
 // "and" steps read the right side only when the left one has records; the
@@ -372,23 +692,28 @@ class JoinStream : public Stream {
 // below, a level that needs a left record hands the turn down instead of
 // calling it, and next() passes records up and down the levels in a loop.
 // A group of any width thus costs no stack.
-class FoldStream : public Stream {
- public:
-  enum class Op { And, Or, Xor };
+template <class K>
+class FoldStream : public BasicStream<typename K::Rec> {
+  using Rec = typename K::Rec;
+  using List = std::vector<Rec>;
+  using Ptr = std::unique_ptr<BasicStream<Rec>>;
 
-  FoldStream(Op op, SearchMode mode, std::vector<StreamPtr> sons, int sdc) : sons_(std::move(sons)) {
+ public:
+  using Op = FoldOp;
+
+  FoldStream(Op op, SearchMode mode, std::vector<Ptr> sons, int sdc) : sons_(std::move(sons)) {
     levels_.reserve(sons_.size() - 1);
     for (std::size_t k = 1; k < sons_.size(); ++k) levels_.emplace_back(op, mode, std::move(sons_[k]), sdc);
     sons_.resize(1);
   }
 
-  bool next(NodePos& out) override {
+  bool next(Rec& out) override {
     std::size_t k = levels_.size();  // levels_[k - 1] has the turn
     bool fed = false;                // it asked for a left record; here it is
     bool has = false;
-    NodePos rec;
+    Rec rec;
     for (;;) {
-      NodePos got;
+      Rec got;
       const Turn t = levels_[k - 1].step(fed, has, rec, got);
       fed = false;
       if (t == Turn::NeedLeft) {
@@ -417,7 +742,7 @@ class FoldStream : public Stream {
 
   // The next record of a son; a son that ended is let go (it would only end
   // again).
-  static bool pull(StreamPtr& son, NodePos& out) {
+  static bool pull(Ptr& son, Rec& out) {
     if (!son) return false;
     if (son->next(out)) return true;
     son.reset();
@@ -426,12 +751,12 @@ class FoldStream : public Stream {
 
   class Level {
    public:
-    Level(Op op, SearchMode mode, StreamPtr right, int sdc)
+    Level(Op op, SearchMode mode, Ptr right, int sdc)
         : op_(op), mode_(mode), right_(std::move(right)), sdc_(sdc) {}
 
     // Called afresh (fed false) for the next record, or with the answer
     // (has, rec) to its last NeedLeft.
-    Turn step(bool fed, bool has, NodePos& rec, NodePos& out) {
+    Turn step(bool fed, bool has, Rec& rec, Rec& out) {
       switch (phase_) {
         case Phase::Start:
           all_ = mode_ == SearchMode::All;
@@ -445,11 +770,11 @@ class FoldStream : public Stream {
             return Turn::NeedLeft;
           }
           {
-            AnswerList right;
-            for (NodePos r; pull(right_, r);) right.push_back(std::move(r));
-            list_ = op_ == Op::Or ? compute_min_best(std::move(left_), std::move(right), sdc_)
-                    : all_        ? compute_xor_all(left_, right, sdc_)
-                                  : compute_xor_best(left_, right, sdc_);
+            List right;
+            for (Rec r; pull(right_, r);) right.push_back(std::move(r));
+            list_ = op_ == Op::Or ? K::minBest(std::move(left_), std::move(right), sdc_)
+                    : all_        ? K::xorAll(left_, right, sdc_)
+                                  : K::xorBest(left_, right, sdc_);
           }
           left_ = {};
           phase_ = Phase::List;
@@ -462,11 +787,11 @@ class FoldStream : public Stream {
             return Turn::NeedLeft;
           }
           {
-            AnswerList right;
+            List right;
             right.push_back(std::move(peek_));
-            for (NodePos r; pull(right_, r);) right.push_back(std::move(r));
-            list_ = op_ == Op::And ? compute_sum_best(std::move(left_), std::move(right), sdc_)
-                                   : compute_min_all(std::move(left_), std::move(right), sdc_);
+            for (Rec r; pull(right_, r);) right.push_back(std::move(r));
+            list_ = op_ == Op::And ? K::sumBest(std::move(left_), std::move(right), sdc_)
+                                   : K::minAll(std::move(left_), std::move(right), sdc_);
           }
           left_ = {};
           phase_ = Phase::List;
@@ -495,7 +820,7 @@ class FoldStream : public Stream {
     enum class Phase { Start, DrainBoth, First, DrainRest, List, PassLeft, PassRight, Pairs, Empty };
 
     // The first left record (if any) has come.
-    Turn first(bool hasLeft, NodePos& l0, NodePos& out) {
+    Turn first(bool hasLeft, Rec& l0, Rec& out) {
       if (op_ == Op::And && !hasLeft) return empty();
       const bool hasRight = pull(right_, peek_);
       if (!hasLeft && !hasRight) return empty();
@@ -524,16 +849,16 @@ class FoldStream : public Stream {
       return Turn::End;
     }
 
-    Turn fromList(NodePos& out) {
+    Turn fromList(Rec& out) {
       if (pos_ >= list_.size()) return Turn::End;
       out = std::move(list_[pos_++]);
       return Turn::Record;
     }
 
     // compute_sum_all, reading both lists only as far as its walk goes.
-    Turn pairs(bool fed, bool has, NodePos& rec, NodePos& out) {
+    Turn pairs(bool fed, bool has, Rec& rec, Rec& out) {
       for (;;) {
-        NodePos x;
+        Rec x;
         if (fed) {
           fed = false;
           if (!has) return Turn::End;
@@ -556,7 +881,7 @@ class FoldStream : public Stream {
 
     bool pullRight() {
       if (rightDone_) return false;
-      NodePos r;
+      Rec r;
       if (!pull(right_, r)) {
         rightDone_ = true;
         return false;
@@ -568,18 +893,18 @@ class FoldStream : public Stream {
 
     // x's pairings with the right records of its anchor, x taken over by the
     // last: each merge waits for the next one to know whether it is the last.
-    void turn(NodePos&& x) {
-      std::vector<NodePos> nextKept;
+    void turn(Rec&& x) {
+      std::vector<Rec> nextKept;
       std::optional<std::size_t> waiting;  // in nextKept: the right record of the merge to come
-      auto pair = [&](NodePos&& y) {
+      auto pair = [&](Rec&& y) {
         // A merge that cannot be made fails here, before anything more is read.
-        if (!mergeable(x, y)) (void)mergeRecord(x, y, sdc_);
-        if (waiting) list_.push_back(mergeRecord(x, nextKept[*waiting], sdc_));
+        K::checkMerge(x, y, sdc_);
+        if (waiting) list_.push_back(K::merge(x, nextKept[*waiting], sdc_));
         waiting = nextKept.size();
         nextKept.push_back(std::move(y));
       };
       bool stopped = false;
-      for (NodePos& y : kept_) {
+      for (Rec& y : kept_) {
         if (stopped) {
           nextKept.push_back(std::move(y));
         } else if (y.pre == x.pre) {
@@ -599,30 +924,30 @@ class FoldStream : public Stream {
           hasPeek_ = false;
         }
       }
-      if (waiting) list_.push_back(mergeRecord(std::move(x), nextKept[*waiting], sdc_));
+      if (waiting) list_.push_back(K::merge(std::move(x), nextKept[*waiting], sdc_));
       kept_ = std::move(nextKept);
     }
 
     Op op_;
     SearchMode mode_;
-    StreamPtr right_;
+    Ptr right_;
     int sdc_;
     bool all_ = false;
     Phase phase_ = Phase::Start;
-    AnswerList left_;   // the left list read so far
-    AnswerList list_;   // records ready to give
+    List left_;   // the left list read so far
+    List list_;   // records ready to give
     std::size_t pos_ = 0;
     // The walk of compute_sum_all: the first left record, the right records
     // kept for later left records, and the next right record.
-    NodePos leftHead_;
+    Rec leftHead_;
     bool firstPair_ = true;
-    std::vector<NodePos> kept_;
-    NodePos peek_;
+    std::vector<Rec> kept_;
+    Rec peek_;
     bool hasPeek_ = false;
     bool rightDone_ = false;
   };
 
-  std::vector<StreamPtr> sons_;
+  std::vector<Ptr> sons_;
   std::vector<Level> levels_;
 };
 
@@ -841,13 +1166,44 @@ struct FlatView {
   Node child(Node n, std::size_t i) const { return p->kids[p->nodes[n].firstKid + i]; }
 };
 
-template <class V>
-StreamPtr evaluate(const Context& cx, const V& v, const typename V::Node& node,
+// How the walk builds the streams of answer records.
+struct PlainWalk : PlainKit {
+  using Ptr = StreamPtr;
+  static Ptr leafJoin(const std::shared_ptr<const AnswerList>& parents, std::shared_ptr<const AnswerList> cands,
+                      int s, const std::string& parentId, int delCost, LabelOf labelOf, int n, bool allMode,
+                      std::string id) {
+    return std::make_unique<JoinStream>(parents, std::make_unique<LeafStream>(std::move(cands), s), parentId,
+                                        inscost, delCost, std::move(labelOf), n, allMode,
+                                        ChildReading{false, std::move(id)});
+  }
+  static Ptr innerJoin(const std::shared_ptr<const AnswerList>& parents, Ptr child, const std::string& parentId,
+                       LabelOf labelOf, int n, bool allMode) {
+    return std::make_unique<JoinStream>(parents, std::move(child), parentId, inscost, infinito, std::move(labelOf),
+                                        n, allMode, ChildReading{true, {}});
+  }
+};
+
+// And of counted records.
+struct CountWalk : CountKit {
+  using Ptr = CountStreamPtr;
+  static Ptr leafJoin(const std::shared_ptr<const AnswerList>& parents, std::shared_ptr<const AnswerList> cands,
+                      int s, const std::string&, int delCost, const LabelOf&, int n, bool allMode, std::string) {
+    return std::make_unique<CountJoinStream>(parents, std::make_unique<CountLeafStream>(std::move(cands), s),
+                                             inscost, delCost, n, allMode, false);
+  }
+  static Ptr innerJoin(const std::shared_ptr<const AnswerList>& parents, Ptr child, const std::string&,
+                       const LabelOf&, int n, bool allMode) {
+    return std::make_unique<CountJoinStream>(parents, std::move(child), inscost, infinito, n, allMode, true);
+  }
+};
+
+template <class K, class V>
+typename K::Ptr evaluate(const Context& cx, const V& v, const typename V::Node& node,
                    std::shared_ptr<const AnswerList> parents, const std::string& parentId, std::size_t marksFrom,
                    int depth);
 
-template <class V>
-StreamPtr evaluateNow(const Context& cx, const V& v, const typename V::Node& node,
+template <class K, class V>
+typename K::Ptr evaluateNow(const Context& cx, const V& v, const typename V::Node& node,
                       const std::shared_ptr<const AnswerList>& parents, const std::string& parentId,
                       std::size_t marksFrom, int depth) {
   std::string id;
@@ -862,36 +1218,34 @@ StreamPtr evaluateNow(const Context& cx, const V& v, const typename V::Node& nod
     auto [name, n] = getInfofromLabel(cx.patternLabel(id));
     const SearchType t = cx.searchTypeAt(id, marksFrom).first;
     auto cands = cx.candidates(isText, name, t);
-    return std::make_unique<JoinStream>(parents, std::make_unique<LeafStream>(std::move(cands), s), parentId,
-                                        inscost, cx.delCost + s, cx.labelOf(), n, allMode,
-                                        ChildReading{false, std::move(id)});
+    return K::leafJoin(parents, std::move(cands), s, parentId, cx.delCost + s, cx.labelOf(), n, allMode,
+                       std::move(id));
   }
 
   const std::string& label = cx.patternLabel(id);
   if (isBoolean(label)) {
     const int s = cx.sdc(id);
-    const auto op = label == "and" ? FoldStream::Op::And
-                    : label == "or" ? FoldStream::Op::Or
-                                    : FoldStream::Op::Xor;
-    std::vector<StreamPtr> streams;
+    const auto op = label == "and" ? FoldOp::And
+                    : label == "or" ? FoldOp::Or
+                                    : FoldOp::Xor;
+    std::vector<typename K::Ptr> streams;
     streams.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-      streams.push_back(evaluate(cx, v, v.child(node, i), parents, parentId, marksFrom, depth + 1));
+      streams.push_back(evaluate<K>(cx, v, v.child(node, i), parents, parentId, marksFrom, depth + 1));
     if (streams.size() == 1) return std::move(streams.front());
-    return std::make_unique<FoldStream>(op, cx.mode, std::move(streams), s);
+    return std::make_unique<FoldStream<K>>(op, cx.mode, std::move(streams), s);
   }
 
   auto [name, n] = getInfofromLabel(label);
   auto [t, rest] = cx.searchTypeAt(id, marksFrom);
   auto own = cx.candidates(false, name, t);
-  StreamPtr child = evaluate(cx, v, v.child(node, 0), own, id, rest, depth + 1);
-  return std::make_unique<JoinStream>(parents, std::move(child), parentId, inscost, infinito, cx.labelOf(), n,
-                                      allMode, ChildReading{true, {}});
+  typename K::Ptr child = evaluate<K>(cx, v, v.child(node, 0), own, id, rest, depth + 1);
+  return K::innerJoin(parents, std::move(child), parentId, cx.labelOf(), n, allMode);
 }
 
 // A pattern node's answers, worked out when the first one is asked for.
-template <class V>
-class NodeStream : public Stream {
+template <class K, class V>
+class NodeStream : public BasicStream<typename K::Rec> {
  public:
   NodeStream(const Context& cx, const V& v, typename V::Node node, std::shared_ptr<const AnswerList> parents,
              std::string parentId, std::size_t marksFrom, int depth)
@@ -902,9 +1256,9 @@ class NodeStream : public Stream {
         parentId_(std::move(parentId)),
         marksFrom_(marksFrom),
         depth_(depth) {}
-  bool next(NodePos& out) override {
+  bool next(typename K::Rec& out) override {
     if (!inner_) {
-      inner_ = evaluateNow(*cx_, *v_, node_, parents_, parentId_, marksFrom_, depth_);
+      inner_ = evaluateNow<K>(*cx_, *v_, node_, parents_, parentId_, marksFrom_, depth_);
       parents_.reset();
     }
     return inner_->next(out);
@@ -918,16 +1272,48 @@ class NodeStream : public Stream {
   std::string parentId_;
   std::size_t marksFrom_;
   int depth_;
-  StreamPtr inner_;
+  typename K::Ptr inner_;
+};
+
+template <class K, class V>
+typename K::Ptr evaluate(const Context& cx, const V& v, const typename V::Node& node,
+                   std::shared_ptr<const AnswerList> parents, const std::string& parentId, std::size_t marksFrom,
+                   int depth) {
+  if (parents->empty()) return std::make_unique<BasicEmptyStream<typename K::Rec>>();
+  if (depth > kMaxPatternDepth) throw FatalError("Attention: the query pattern is nested too deeply");
+  return std::make_unique<NodeStream<K, V>>(cx, v, node, std::move(parents), parentId, marksFrom, depth);
+}
+
+// The root's candidates and the walk's context, ready for the root's child.
+struct RootStart {
+  std::unique_ptr<Context> cx;
+  AnswerList cands;
+  bool leaf = false;  // the root has no child
 };
 
 template <class V>
-StreamPtr evaluate(const Context& cx, const V& v, const typename V::Node& node,
-                   std::shared_ptr<const AnswerList> parents, const std::string& parentId, std::size_t marksFrom,
-                   int depth) {
-  if (parents->empty()) return std::make_unique<EmptyStream>();
-  if (depth > kMaxPatternDepth) throw FatalError("Attention: the query pattern is nested too deeply");
-  return std::make_unique<NodeStream<V>>(cx, v, node, std::move(parents), parentId, marksFrom, depth);
+RootStart startRoot(const V& v, const typename V::Node& query, const std::function<PatternTable()>& table,
+                    const AnswerList& parentCandidates, const std::string& rootId,
+                    const index::IndexEL& elementIndex, const index::IndexTX& textIndex,
+                    const index::Mapping& documentMapping, int delCost, const SearchTypes& marks, SearchMode mode,
+                    SearchType type) {
+  if (!parentCandidates.empty()) unhandled("function evaluateQuery");
+  std::string id;
+  if (!v.id(query, id)) unhandled("function evaluateQuery");
+  const bool isText = v.isText(query);
+  const std::size_t count = v.count(query);
+  if (isText && count != 0) unhandled("function evaluateQuery");
+
+  RootStart start;
+  start.cx = std::make_unique<Context>(table(), elementIndex, textIndex, documentMapping, delCost, mode, type,
+                                       SearchTypes{});
+  auto [name, n] = getInfofromLabel(start.cx->patternLabel(id));
+  if (n != 0) throw FatalError(kRootBranch);
+  auto [t, rest] = searchType(rootId, type, marks);
+  start.cx->marks = MarkList(std::move(rest));
+  start.cands = getPresences(isText ? textIndex : elementIndex, name, t);
+  start.leaf = count == 0;
+  return start;
 }
 
 template <class V>
@@ -936,33 +1322,47 @@ AnswerList evaluateRoot(const V& v, const typename V::Node& query, const std::fu
                         const index::IndexEL& elementIndex, const index::IndexTX& textIndex,
                         const index::Mapping& documentMapping, int delCost, const SearchTypes& marks,
                         SearchMode mode, SearchType type) {
-  if (!parentCandidates.empty()) unhandled("function evaluateQuery");
-  std::string id;
-  if (!v.id(query, id)) unhandled("function evaluateQuery");
-  const bool isText = v.isText(query);
-  const std::size_t count = v.count(query);
-  if (isText && count != 0) unhandled("function evaluateQuery");
-
-  Context cx(table(), elementIndex, textIndex, documentMapping, delCost, mode, type, {});
-  auto [name, n] = getInfofromLabel(cx.patternLabel(id));
-  if (n != 0) throw FatalError(kRootBranch);
-  auto [t, rest] = searchType(rootId, type, marks);
-  cx.marks = MarkList(std::move(rest));
-  AnswerList cands = getPresences(isText ? textIndex : elementIndex, name, t);
-
-  if (count == 0) {
-    for (NodePos& r : cands) {
+  RootStart start = startRoot(v, query, table, parentCandidates, rootId, elementIndex, textIndex, documentMapping,
+                              delCost, marks, mode, type);
+  if (start.leaf) {
+    for (NodePos& r : start.cands) {
       r.cost += r.renCost;
       r = addPre(rootId, r);
     }
-    return cands;
+    return std::move(start.cands);
   }
-  auto parents = std::make_shared<const AnswerList>(std::move(cands));
-  StreamPtr s = evaluate(cx, v, v.child(query, 0), parents, rootId, 0, 1);
+  auto parents = std::make_shared<const AnswerList>(std::move(start.cands));
+  StreamPtr s = evaluate<PlainWalk>(*start.cx, v, v.child(query, 0), parents, rootId, 0, 1);
   // Outside the all mode a candidate gives about one answer.
   AnswerList out = drain(*s, mode == SearchMode::All ? 0 : parents->size());
   for (NodePos& r : out) r.cost += r.renCost;
   return out;
+}
+
+// evaluateRoot's answers counted as they come, none of them kept.
+template <class V>
+AnswerCount countRoot(const V& v, const typename V::Node& query, const std::function<PatternTable()>& table,
+                      const AnswerList& parentCandidates, const std::string& rootId,
+                      const index::IndexEL& elementIndex, const index::IndexTX& textIndex,
+                      const index::Mapping& documentMapping, int delCost, const SearchTypes& marks,
+                      SearchMode mode, SearchType type, int threshold) {
+  RootStart start = startRoot(v, query, table, parentCandidates, rootId, elementIndex, textIndex, documentMapping,
+                              delCost, marks, mode, type);
+  AnswerCount result;
+  Tally total = 0;
+  auto see = [&](int cost, const Tally& n) {
+    result.any = true;
+    if (threshold < 0 || cost <= threshold) total += n;
+  };
+  if (start.leaf) {
+    for (const NodePos& r : start.cands) see(r.cost + r.renCost, 1);
+  } else {
+    auto parents = std::make_shared<const AnswerList>(std::move(start.cands));
+    CountStreamPtr s = evaluate<CountWalk>(*start.cx, v, v.child(query, 0), parents, rootId, 0, 1);
+    for (CountRec r; s->next(r);) see(r.cost + r.renCost, r.n);
+  }
+  result.count = total.value();
+  return result;
 }
 
 }  // namespace
@@ -1243,6 +1643,27 @@ AnswerList evaluateQuery(const FlatPattern& query, const AnswerList& parentCandi
   return evaluateRoot(
       v, query.root, [&] { return PatternTable(query); }, parentCandidates, rootId, elementIndex, textIndex,
       documentMapping, delCost, marks, mode, type);
+}
+
+AnswerCount countQuery(const xml::Tree& query, const QueryMapping& queryMapping, const SumDelCost& sumDelCost,
+                       const AnswerList& parentCandidates, const std::string& rootId,
+                       const index::IndexEL& elementIndex, const index::IndexTX& textIndex,
+                       const index::Mapping& documentMapping, int delCost, const SearchTypes& marks,
+                       SearchMode mode, SearchType type, int threshold) {
+  const TreeView v;
+  return countRoot(
+      v, query, [&] { return PatternTable(queryMapping, sumDelCost); }, parentCandidates, rootId, elementIndex,
+      textIndex, documentMapping, delCost, marks, mode, type, threshold);
+}
+
+AnswerCount countQuery(const FlatPattern& query, const AnswerList& parentCandidates, const std::string& rootId,
+                       const index::IndexEL& elementIndex, const index::IndexTX& textIndex,
+                       const index::Mapping& documentMapping, int delCost, const SearchTypes& marks,
+                       SearchMode mode, SearchType type, int threshold) {
+  const FlatView v{&query};
+  return countRoot(
+      v, query.root, [&] { return PatternTable(query); }, parentCandidates, rootId, elementIndex, textIndex,
+      documentMapping, delCost, marks, mode, type, threshold);
 }
 
 bool costLimitReached() { return costLimitHit.load(std::memory_order_relaxed); }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "index/MyParser.hpp"
+#include "query/BigCount.hpp"
 #include "query/Compute.hpp"
 #include "query/ExtendQuery.hpp"
 #include "query/SearchMode.hpp"
@@ -173,6 +174,25 @@ AnswerList evaluateQuery(const FlatPattern& query, const AnswerList& parentCandi
                          const index::IndexTX& textIndex, const index::Mapping& documentMapping,
                          int delCost, const SearchTypes& marks, SearchMode mode,
                          SearchType type);
+
+// The answers of evaluateQuery counted, not listed: whether there is any,
+// and how many cost at most `threshold` (all of them when it is negative).
+// Answers that differ only in their trees are counted together, never
+// built, so a group's ways of pairing its sons' answers cost their count's
+// digits, not their number. The same failures at the same points.
+struct AnswerCount {
+  bool any = false;  // evaluateQuery gives at least one answer
+  BigCount count;    // the answers of cost at most the threshold
+};
+AnswerCount countQuery(const xml::Tree& query, const QueryMapping& queryMapping, const SumDelCost& sumDelCost,
+                       const AnswerList& parentCandidates, const std::string& rootId,
+                       const index::IndexEL& elementIndex, const index::IndexTX& textIndex,
+                       const index::Mapping& documentMapping, int delCost, const SearchTypes& marks,
+                       SearchMode mode, SearchType type, int threshold);
+AnswerCount countQuery(const FlatPattern& query, const AnswerList& parentCandidates, const std::string& rootId,
+                       const index::IndexEL& elementIndex, const index::IndexTX& textIndex,
+                       const index::Mapping& documentMapping, int delCost, const SearchTypes& marks,
+                       SearchMode mode, SearchType type, int threshold);
 
 // Whether a join, since the last clear, left a parent candidate out because
 // the cost of what lay below it reached infinito: the answers of documents

@@ -334,6 +334,17 @@ SubQueryResult evalSimpleQuery(SearchMode searchMode, SearchType searchType,
                          elementIndex, textIndex, mapping, leafDelCost,
                          extended ? q.searchTypes : noMarks, evalMode, evalType);
   });
+  r.counted = [=](int threshold) {
+    const SearchTypes noMarks;
+    const Numbering& n = numbering->get();
+    if (const auto* q = std::get_if<FlatExtendedQuery>(&n))
+      return countQuery(q->pattern, AnswerList{}, std::to_string(firstId), elementIndex, textIndex, mapping,
+                        leafDelCost, extended ? q->searchTypes : noMarks, evalMode, evalType, threshold);
+    const auto& q = std::get<ExtendedQuery>(n);
+    return countQuery(q.tree, q.mapping, q.sumDelCost, AnswerList{}, std::to_string(firstId), elementIndex,
+                      textIndex, mapping, leafDelCost, extended ? q.searchTypes : noMarks, evalMode, evalType,
+                      threshold);
+  };
   r.variables = lazy<VarList>([numbering] {
     return std::visit([](const auto& q) { return q.variables; }, numbering->get());
   });
@@ -612,6 +623,20 @@ QueryOutcome runExternalQuery(const std::string& searchMode, const std::string& 
     const RootAnswers& root = sub.rootAnswers->get();
     if (root.pairings)
       return runPairings(root.pairings, sub, doc, conditions, flag, mode, nestingLevel, countThreshold, unbuilt);
+  }
+  if (counting && flag == 1 && sub.counted && !sub.rootAnswers) {
+    // Numbering the pattern is the first step of evaluating it, so its
+    // variables can be read before the answers without moving a failure.
+    // Without variables and conditions every answer is kept as it is, and
+    // the answers are counted, not listed.
+    const ConditionSet none;
+    if (sub.getVariables().empty() && conditions == none) {
+      const AnswerCount n = sub.counted(countThreshold);
+      if (!n.any) return {emptyResult(), nullptr};
+      // The listing path reads the document here, and fails where it does.
+      (void)doc.documentNodes->get();
+      return {xml::elTree("0000", {}, {{"Embedding Num", n.count.decimal()}}), nullptr};
+    }
   }
   const AnswerList& answers = sub.getAnswers();
   // The variables are read only when there are answers.

@@ -16,6 +16,7 @@
 #include "query/BigCount.hpp"
 #include "query/Compute.hpp"
 #include "query/Conditions.hpp"
+#include "query/Embedding.hpp"
 #include "query/ExtendQuery.hpp"
 #include "query/Pairings.hpp"
 #include "query/SearchMode.hpp"
@@ -97,6 +98,10 @@ struct SubQueryResult {
   // For a root split into members, the same answers, as pairings where they
   // are pairings (answers then forms them all); null otherwise.
   std::shared_ptr<const Lazy<RootAnswers>> rootAnswers{};
+  // For a pattern that is one sub-query: its answers counted without being
+  // listed (cost at most the threshold, all when it is negative), failing
+  // as evaluating them would; empty otherwise.
+  std::function<AnswerCount(int threshold)> counted{};
 
   const AnswerList& getAnswers() const { return answers->get(); }
   const VarList& getVariables() const { return variables->get(); }

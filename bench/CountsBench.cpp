@@ -1,0 +1,73 @@
+// Counts of answers over wide documents and wide groups, through the
+// console's path: a group's sons multiplying their answers, an approximate
+// "|" group under a wide element, and a count over a million answers. The
+// argument is the width; items/s counts it, so a flat figure across sizes
+// means a cost linear in the width.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "language/Filter.hpp"
+
+namespace {
+
+using namespace vorn;
+namespace fs = std::filesystem;
+
+// <site> over `width` empty <to/> elements, written once per process.
+std::string toFile(int width) {
+  static std::map<int, std::string> made;
+  if (auto it = made.find(width); it != made.end()) return it->second;
+  const fs::path out = fs::temp_directory_path() / ("vorn_counts_" + std::to_string(width) + ".xml");
+  std::ofstream o(out, std::ios::binary);
+  o << "<site>";
+  for (int n = 0; n < width; ++n) o << "<to/>";
+  o << "</site>\n";
+  return made[width] = out.string();
+}
+
+void run(benchmark::State& state, const std::string& q, int items) {
+  for (auto _ : state) {
+    std::ostringstream out;
+    language::filterXML(q, out);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * items);
+}
+
+// count (filterAllExact site(name(), ... width times) in site(name('a'), name('b'), name('c')) (P)):
+// 3^width answers.
+void BM_CountGroupMembers(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  std::string members;
+  for (int k = 0; k < width; ++k) members += k == 0 ? "name()" : ", name()";
+  run(state, "\ncount (filterAllExact site(" + members + ") in site(name('a'), name('b'), name('c')) (P))", width);
+}
+BENCHMARK(BM_CountGroupMembers)->Arg(12)->Arg(100)->Arg(900)->Unit(benchmark::kMillisecond);
+
+// count (filterAllBest site(to() | item()) over a site of `width` to elements.
+void BM_CountApproximateBar(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  run(state, "\ncount (filterAllBest site(to() | item()) in file '" + toFile(width) + "' (P))", width);
+}
+BENCHMARK(BM_CountApproximateBar)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same answers printed.
+void BM_ListApproximateBar(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  run(state, "\nfilterAllBest site(to() | item()) in file '" + toFile(width) + "' (P)", width);
+}
+BENCHMARK(BM_ListApproximateBar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// count (filterAllBest site(to())): one answer per to element.
+void BM_CountWideChild(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  run(state, "\ncount (filterAllBest site(to()) in file '" + toFile(width) + "' (P))", width);
+}
+BENCHMARK(BM_CountWideChild)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
