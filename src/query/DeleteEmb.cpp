@@ -398,9 +398,11 @@ void RemovalMarks::take(const Tree& answer, const std::vector<Association>& asso
 bool RemovalMarks::wouldChange(const Tree& answer) {
   static const std::vector<Association> none;
   std::vector<std::int32_t> taken;
+  // A trial is undone, so the caller's journal does not hear of it.
+  std::vector<std::int32_t>* const callers = journal_;
   journal_ = &taken;
   take(answer, none);
-  journal_ = nullptr;
+  journal_ = callers;
   for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
     const auto i = static_cast<std::size_t>(*it);
     removed_[i] = 0;

@@ -83,6 +83,8 @@ class RemovalMarks {
   bool wouldChange(const Tree& answer);
   // The number of nodes taken away so far.
   std::uint64_t changes() const { return changes_; }
+  // From now on each node taken away is noted in `into` (nowhere if null).
+  void journal(std::vector<std::int32_t>* into) { journal_ = into; }
 
   // Node p (1 to the document's size) is still there.
   bool present(std::int32_t p) const { return removed_[static_cast<std::size_t>(p)] == 0; }

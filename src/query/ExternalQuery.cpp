@@ -557,7 +557,7 @@ QueryOutcome runPairings(const std::shared_ptr<const RootPairings>& pairings, co
     // Without variables, conditions take nothing away.
     const bool none = variables.empty() && !AnswerStep(variables, document, conditions).decidesAlone();
     const RemainingDocument::Removal remove = [&](RemovalMarks& marks) {
-      takePairings(*pairings, decidingFactors(*pairings, variables), marks,
+      takePairings(*pairings, variables, conditions, document, marks,
                    [&](const NodePos& a) { return takeAway(marks, document, variables, conditions, a); });
     };
     auto remaining = none ? std::make_shared<const RemainingDocument>(adjusted, variables, document, conditions)

@@ -86,15 +86,6 @@ std::optional<int> idNumber(const std::string& text) {
   return v;
 }
 
-// How a record's tree sits in a pairing: in front of the sons gathered so
-// far, or spliced after them as its own sons (none or some).
-enum class Placement { inFront, noSons, sons };
-
-Placement placementOf(const Tree& t) {
-  if (!isCombinedAnswer(t)) return Placement::inFront;
-  return t.children().empty() ? Placement::noSons : Placement::sons;
-}
-
 // Every node that a pairing takes from the tree carries the query node id
 // it was numbered with: its label has exactly the three parts name, id and
 // number. A text holding "^" gives more parts, and the binding walk would
@@ -121,17 +112,211 @@ bool plainIds(const Tree& record) {
 }
 
 // Whether every record of a factor that holds no variable's node gives a
-// pairing the same walk: its nodes sit at the same place among the sons,
-// and all of them carry ids of its own member, which lie all above or all
-// below each variable's id.
+// pairing the same bindings: the walk takes the combined root's sons in the
+// order of their ids, and all of this factor's nodes carry ids of its own
+// member, which lie all above or all below each variable's id.
 bool sameForEveryRecord(const AnswerList& factor) {
-  const Placement first = placementOf(factor.front().node);
-  for (const NodePos& r : factor)
-    if (placementOf(r.node) != first || !plainIds(r.node)) return false;
-  return true;
+  return std::all_of(factor.begin(), factor.end(), [](const NodePos& r) { return plainIds(r.node); });
 }
 
 }  // namespace
+
+// Whether a pairing passes, read off its members' records one by one.
+//
+// The walk that binds a pairing's variables takes the sons of its combined
+// root in the order of their ids, so it meets the members one after another
+// in the order of their ids (every node carries its own member's id, which
+// `plainIds` makes sure of), and binds each member's variables as the walk
+// over that member's record alone would. A pairing's bindings are then
+// those of its records put together; match conditions filter each binding on its own, and what the
+// driver asks of the whole (as many bindings found and kept as names
+// needed, each needed name answered) is a sum and a union over the
+// records. So a record is summed up once, and a pairing passes exactly when
+// the sum of its records' summaries does. Expression conditions combine
+// values across bindings and are left to the answer step.
+class PairingJudge {
+ public:
+  using State = std::uint32_t;
+
+  static std::unique_ptr<PairingJudge> make(const RootPairings& pairings, const VarList& variables,
+                                     const ConditionSet& conditions) {
+    if (!conditions.exprConditions.empty() || conditions.required.size() > kMostNames || !pairings.idRange)
+      return nullptr;
+    auto j = std::unique_ptr<PairingJudge>(new PairingJudge(pairings, conditions));
+    const std::size_t n = pairings.factors.size();
+    std::vector<int> ids;
+    for (const Variable& v : variables) {
+      const std::optional<int> id = idNumber(v.first);
+      if (!id) return nullptr;
+      ids.push_back(*id);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      for (const NodePos& r : *pairings.factors[k])
+        if (!plainIds(r.node)) return nullptr;
+      const auto [above, last] = pairings.idRange(k);
+      for (std::size_t v = 0; v < ids.size(); ++v)
+        if (ids[v] > above && ids[v] <= last) j->own_[k].push_back(variables[v]);
+    }
+    return j;
+  }
+
+  // Sums up every record on the document (on the nodes `marks` still has).
+  void summarize(const index::DocumentNodes& document, const RemovalMarks* marks, int polarity) {
+    const auto& factors = pairings_.factors;
+    for (std::size_t k = 0; k < factors.size(); ++k) {
+      summaries_[k].assign(factors[k]->size(), 0);
+      spans_[k].assign(factors[k]->size(), {});
+      if (own_[k].empty()) continue;
+      for (std::size_t i = 0; i < factors[k]->size(); ++i) {
+        for (const Tree* root : sonsOf((*factors[k])[i].node)) {
+          const std::optional<std::int64_t> p = numberOf(*root);
+          if (p && *p >= 1 && *p <= document.size()) {
+            const auto at = static_cast<std::int32_t>(*p);
+            spans_[k][i].emplace_back(at, document.last(at));
+          }
+        }
+        summarizeRecord(document, marks, polarity, k, i);
+      }
+    }
+    findGood();
+  }
+
+  // Sums up again the records whose bound content may have lost one of the
+  // nodes `taken` (ascending): a binding is made of the nodes under the
+  // document node its variable's node matched, all of them inside the
+  // subtree of the node the record's root (or a root among its sons)
+  // matched.
+  void resummarize(const index::DocumentNodes& document, const RemovalMarks* marks, int polarity,
+                   const std::vector<std::int32_t>& taken) {
+    if (taken.empty()) return;
+    for (std::size_t k = 0; k < summaries_.size(); ++k) {
+      if (own_[k].empty()) continue;
+      for (std::size_t i = 0; i < summaries_[k].size(); ++i) {
+        const bool touched = std::any_of(spans_[k][i].begin(), spans_[k][i].end(), [&](const auto& span) {
+          auto it = std::lower_bound(taken.begin(), taken.end(), span.first);
+          return it != taken.end() && *it <= span.second;
+        });
+        if (touched) summarizeRecord(document, marks, polarity, k, i);
+      }
+    }
+    findGood();
+  }
+
+  // The state after taking record i of factor k in state s.
+  State after(State s, std::size_t k, std::size_t i) const { return merge(s, summaries_[k][i]); }
+  // The state after a record whose own step (from the start) is `step`.
+  State after(State s, State step) const { return merge(s, step); }
+  // Some choice of the factors from k on passes from state s.
+  bool good(std::size_t k, State s) const { return good_[k][s] != 0; }
+  static constexpr State start = 0;
+
+ private:
+  static constexpr std::size_t kMostNames = 6;
+
+  PairingJudge(const RootPairings& pairings, const ConditionSet& conditions)
+      : pairings_(pairings),
+        conditions_(conditions),
+        names_(conditions.required.size()),
+        own_(pairings.factors.size()),
+        summaries_(pairings.factors.size()),
+        spans_(pairings.factors.size()) {}
+
+  static std::vector<const Tree*> sonsOf(const Tree& t) {
+    std::vector<const Tree*> sons;
+    if (isCombinedAnswer(t)) {
+      for (const Tree& c : t.children()) sons.push_back(&c);
+    } else {
+      sons.push_back(&t);
+    }
+    return sons;
+  }
+
+  // The document node an answer node matched (the last part of its label).
+  static std::optional<std::int64_t> numberOf(const Tree& t) {
+    const std::string* label = nullptr;
+    if (const auto* el = std::get_if<ELNode>(&t.label()))
+      label = &el->name;
+    else if (const auto* tx = std::get_if<TXNode>(&t.label()))
+      label = &tx->text;
+    if (!label) return std::nullopt;
+    const std::size_t cut = label->rfind('^');
+    if (cut == std::string::npos) return std::nullopt;
+    std::int64_t v = 0;
+    const char* begin = label->data() + cut + 1;
+    const char* end = label->data() + label->size();
+    const auto [stop, ec] = std::from_chars(begin, end, v);
+    if (ec != std::errc() || stop != end) return std::nullopt;
+    return v;
+  }
+
+  void summarizeRecord(const index::DocumentNodes& document, const RemovalMarks* marks, int polarity,
+                       std::size_t k, std::size_t i) {
+    std::vector<Tree> sons;
+    for (const Tree* t : sonsOf((*pairings_.factors[k])[i].node)) sons.push_back(*t);
+    // Under a root of id 1 the walk goes through the sons in turn.
+    const Tree walked(ELNode{"and^1^0", {}}, std::move(sons));
+    const std::vector<VarBinding> found = findVars(document, marks, polarity, own_[k], walked).bindings;
+    const std::vector<VarBinding> kept =
+        found.empty() ? found : orderAssoc(verifyConditions(found, conditions_.matchConditions, {}));
+    summaries_[k][i] = add(add(0, found.size(), answered(found), 0, 0), 0, 0, kept.size(), answered(kept));
+  }
+
+  // good_[k]: the states after k members from which some choice of the
+  // others passes.
+  void findGood() {
+    const std::size_t n = summaries_.size();
+    good_.assign(n + 1, std::vector<char>(stateCount(), 0));
+    for (State s = 0; s < stateCount(); ++s) good_[n][s] = passes(s) ? 1 : 0;
+    for (std::size_t k = n; k > 0; --k) {
+      std::vector<State> distinct(summaries_[k - 1].begin(), summaries_[k - 1].end());
+      std::sort(distinct.begin(), distinct.end());
+      distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+      for (State s = 0; s < stateCount(); ++s)
+        for (State d : distinct)
+          if (good_[k][merge(s, d)]) {
+            good_[k - 1][s] = 1;
+            break;
+          }
+    }
+  }
+
+  // A state: bindings found and kept, each counted up to the number of
+  // names needed, and which needed names each answers.
+  State stateCount() const { return static_cast<State>((names_ + 1) * (names_ + 1)) << (2 * names_); }
+  State encode(std::size_t found, std::size_t kept, State foundNames, State keptNames) const {
+    return ((static_cast<State>(found * (names_ + 1) + kept) << names_ | foundNames) << names_) | keptNames;
+  }
+  std::size_t found(State s) const { return (s >> (2 * names_)) / (names_ + 1); }
+  std::size_t kept(State s) const { return (s >> (2 * names_)) % (names_ + 1); }
+  State foundNames(State s) const { return (s >> names_) & all(); }
+  State keptNames(State s) const { return s & all(); }
+  State all() const { return (State{1} << names_) - 1; }
+
+  State add(State s, std::size_t f, State fn, std::size_t k, State kn) const {
+    return encode(std::min(found(s) + f, names_), std::min(kept(s) + k, names_), foundNames(s) | fn,
+                  keptNames(s) | kn);
+  }
+  State merge(State a, State b) const { return add(a, found(b), foundNames(b), kept(b), keptNames(b)); }
+  bool passes(State s) const {
+    return found(s) == names_ && kept(s) == names_ && foundNames(s) == all() && keptNames(s) == all();
+  }
+  // The needed names that some binding of the list answers.
+  State answered(const std::vector<VarBinding>& bindings) const {
+    State m = 0;
+    for (std::size_t i = 0; i < names_; ++i)
+      if (!isNotVarInAssoc(conditions_.required[i], bindings)) m |= State{1} << i;
+    return m;
+  }
+
+  const RootPairings& pairings_;
+  const ConditionSet& conditions_;
+  std::size_t names_;
+  std::vector<VarList> own_;                // the variables of each member
+  std::vector<std::vector<State>> summaries_;  // by factor and record
+  // by factor and record: the subtrees of the document nodes its roots matched
+  std::vector<std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>>> spans_;
+  std::vector<std::vector<char>> good_;
+};
 
 BigCount RootPairings::count() const {
   BigCount n(1);
@@ -185,8 +370,12 @@ std::vector<std::size_t> decidingFactors(const RootPairings& pairings, const Var
 // their order are numbers in theirs. Level d marks the prefixes of the first
 // d + 1 deciding factors that some passing choice extends; the last level
 // marks the passing choices themselves.
+//
+// Where the pairings' records can be judged one by one, the judge says it
+// instead, for every factor at once.
 struct PairedAnswers::Survivors {
   bool any = false;
+  std::unique_ptr<PairingJudge> judge;    // or, where it cannot judge:
   std::vector<std::size_t> deciding;      // ascending
   std::vector<std::vector<bool>> alive;   // one level per deciding factor
   std::map<std::int64_t, std::uint64_t> costs;  // summed deciding cost -> passing choices
@@ -211,6 +400,9 @@ const PairedAnswers::Survivors& PairedAnswers::survivors() const {
   } else if (step_->decidesAlone()) {
     s->any = true;  // the one empty choice: every pairing passes
     s->costs[0] = 1;
+  } else if ((s->judge = PairingJudge::make(*pairings_, variables_, conditions_))) {
+    s->judge->summarize(document_, nullptr, positivePolarity);
+    s->any = s->judge->good(0, PairingJudge::start);
   } else {
     const auto& factors = pairings_->factors;
     s->deciding = decidingFactors(*pairings_, variables_);
@@ -261,6 +453,7 @@ const PairedAnswers::Survivors& PairedAnswers::survivors() const {
 std::optional<BigCount> PairedAnswers::count(int threshold) const {
   const Survivors& s = survivors();
   if (!s.any) return std::nullopt;
+  if (s.judge) return judgedCount(*s.judge, threshold);
   std::vector<std::size_t> free;
   std::size_t d = 0;
   for (std::size_t k = 0; k < pairings_->factors.size(); ++k) {
@@ -296,6 +489,38 @@ std::optional<BigCount> PairedAnswers::count(int threshold) const {
   return n;
 }
 
+BigCount PairedAnswers::judgedCount(const PairingJudge& judge, int threshold) const {
+  // How many choices of the factors so far reach each state, by summed cost
+  // (all costs as one where no threshold is asked for).
+  const auto& factors = pairings_->factors;
+  bool negative = false;
+  for (const auto& f : factors)
+    for (const NodePos& r : *f) negative = negative || r.cost < 0;
+  using Key = std::pair<PairingJudge::State, std::int64_t>;
+  std::map<Key, BigCount> reach{{{PairingJudge::start, 0}, BigCount(1)}};
+  for (std::size_t k = 0; k < factors.size(); ++k) {
+    std::map<Key, std::uint64_t> own;  // (record's state step, cost) -> records
+    for (std::size_t i = 0; i < factors[k]->size(); ++i)
+      ++own[{judge.after(PairingJudge::start, k, i), threshold < 0 ? 0 : (*factors[k])[i].cost}];
+    std::map<Key, BigCount> next;
+    for (const auto& [at, n] : reach)
+      for (const auto& [step, m] : own) {
+        const std::int64_t cost = at.second + step.second;
+        if (threshold >= 0 && !negative && cost > threshold) continue;
+        const PairingJudge::State state = judge.after(at.first, step.first);
+        if (!judge.good(k + 1, state)) continue;
+        BigCount t = n;
+        t *= m;
+        next[{state, cost}] += t;
+      }
+    reach = std::move(next);
+  }
+  BigCount total;
+  for (const auto& [at, n] : reach)
+    if (threshold < 0 || at.second <= threshold) total += n;
+  return total;
+}
+
 bool PairedAnswers::sharesSons() const { return step_->sharesSons(); }
 
 void PairedAnswers::forEachPiece(const std::function<void(const NodePos&)>& visit) const {
@@ -319,6 +544,39 @@ void PairedAnswers::forEach(const std::function<void(const NodePos&)>& visit) co
   if (!s.any) return;
   const auto& factors = pairings_->factors;
   const std::size_t n = factors.size();
+  auto emit = [&](const std::vector<std::size_t>& choice) {
+    std::optional<NodePos> r = step_->apply(adjustRoot(pairings_->pairingAt(choice)));
+    if (r && (code_ != 2 || r->cost == 0)) visit(*r);
+  };
+  if (s.judge) {
+    const PairingJudge& judge = *s.judge;
+    std::vector<std::size_t> choice(n, 0);
+    std::vector<PairingJudge::State> state(n + 1, PairingJudge::start);
+    // Moves factor k to its first record from `from` on after which some
+    // choice of the later factors passes.
+    auto seek = [&](std::size_t k, std::size_t from) {
+      for (std::size_t i = from; i < factors[k]->size(); ++i) {
+        const PairingJudge::State next = judge.after(state[k], k, i);
+        if (!judge.good(k + 1, next)) continue;
+        choice[k] = i;
+        state[k + 1] = next;
+        return true;
+      }
+      return false;
+    };
+    for (std::size_t k = 0; k < n; ++k) seek(k, 0);
+    for (;;) {
+      emit(choice);
+      std::size_t k = n;
+      bool moved = false;
+      while (k > 0 && !moved) {
+        --k;
+        moved = seek(k, choice[k] + 1);
+      }
+      if (!moved) return;
+      for (std::size_t j = k + 1; j < n; ++j) seek(j, 0);
+    }
+  }
   std::vector<std::ptrdiff_t> ordinal(n, -1);
   for (std::size_t d = 0; d < s.deciding.size(); ++d) ordinal[s.deciding[d]] = static_cast<std::ptrdiff_t>(d);
   std::vector<std::size_t> choice(n, 0);
@@ -341,13 +599,9 @@ void PairedAnswers::forEach(const std::function<void(const NodePos&)>& visit) co
       }
     return false;
   };
-  auto emit = [&] {
-    std::optional<NodePos> r = step_->apply(adjustRoot(pairings_->pairingAt(choice)));
-    if (r && (code_ != 2 || r->cost == 0)) visit(*r);
-  };
   for (std::size_t k = 0; k < n; ++k) seek(k, 0);
   for (;;) {
-    emit();
+    emit(choice);
     std::size_t k = n;
     bool moved = false;
     while (k > 0 && !moved) {
@@ -376,10 +630,45 @@ void PairedAnswers::forEach(const std::function<void(const NodePos&)>& visit) co
 // the two blocks then hold the same choices of the deciding factors, the
 // same outcomes, and the same pairings pass. Where none of them passed, the
 // block is passed over without trying record j + 1.
-void takePairings(const RootPairings& pairings, const std::vector<std::size_t>& deciding, RemovalMarks& marks,
+//
+// Where the judge can read a pairing's outcome off its records, a record
+// after which no pairing of the block can pass is passed over too: such
+// pairings take nothing away. The judge reads the records' bindings on the
+// marks, so it reads them again whenever the marks have changed.
+void takePairings(const RootPairings& pairings, const VarList& variables, const ConditionSet& conditions,
+                  const index::DocumentNodes& document, RemovalMarks& marks,
                   const std::function<bool(const NodePos&)>& takeOne) {
   const auto& factors = pairings.factors;
   const std::size_t n = factors.size();
+  const std::vector<std::size_t> deciding = decidingFactors(pairings, variables);
+  const std::unique_ptr<PairingJudge> judge =
+      variables.empty() ? nullptr : PairingJudge::make(pairings, variables, conditions);
+  std::vector<PairingJudge::State> state(n + 1, PairingJudge::start);  // before each factor
+  std::optional<std::uint64_t> judged;  // the changes the judge last read the marks at
+  std::vector<std::int32_t> taken;      // the nodes taken away since then
+  // The marks hear of the journal for as long as this call lasts, no longer.
+  struct Journal {
+    RemovalMarks& marks;
+    ~Journal() { marks.journal(nullptr); }
+  } const journal{marks};
+  if (judge) marks.journal(&taken);
+  // Whether some pairing that takes record j of factor k (and the records
+  // before it) can pass; the state after it is then state[k + 1].
+  auto viable = [&](std::size_t k, std::size_t j, const std::vector<std::size_t>& at) {
+    if (judged != marks.changes()) {
+      if (!judged) {
+        judge->summarize(document, &marks, negativePolarity);
+      } else {
+        std::sort(taken.begin(), taken.end());
+        judge->resummarize(document, &marks, negativePolarity, taken);
+      }
+      taken.clear();
+      judged = marks.changes();
+      for (std::size_t i = 0; i < k; ++i) state[i + 1] = judge->after(state[i], i, at[i]);
+    }
+    state[k + 1] = judge->after(state[k], k, j);
+    return judge->good(k + 1, state[k + 1]);
+  };
   std::vector<std::vector<Tree>> pieces(n);
   for (std::size_t k = 0; k < n; ++k)
     for (const NodePos& r : *factors[k]) {
@@ -409,8 +698,9 @@ void takePairings(const RootPairings& pairings, const std::vector<std::size_t>& 
       passed[k] = passes != passStart[k] ? 1 : 0;
       ++at[k];
     }
-    while (at[k] < factors[k]->size() && quiet[k] && free[k] &&
-           (!passed[k] || !marks.wouldChange(pieces[k][at[k]])))
+    while (at[k] < factors[k]->size() &&
+           ((quiet[k] && free[k] && (!passed[k] || !marks.wouldChange(pieces[k][at[k]]))) ||
+            (judge && !viable(k, at[k], at))))
       ++at[k];
     if (at[k] == factors[k]->size()) {
       if (k == 0) return;

@@ -60,6 +60,8 @@ AnswerList pairingRecords(const RootPairings& pairings);
 // was.
 std::vector<std::size_t> decidingFactors(const RootPairings& pairings, const VarList& variables);
 
+class PairingJudge;
+
 // The answers of a positive run whose pattern answers are pairings, after
 // variables and conditions, formed one at a time: the records
 // mangeVarsAndConds would give for the pairings with their roots adjusted,
@@ -93,6 +95,7 @@ class PairedAnswers {
 
  private:
   const Survivors& survivors() const;
+  BigCount judgedCount(const PairingJudge& judge, int threshold) const;
 
   std::shared_ptr<const RootPairings> pairings_;
   VarList variables_;
@@ -106,9 +109,9 @@ class PairedAnswers {
 // Takes every pairing away from the marks, in order, through `takeOne`
 // (which says whether the pairing passed the variables and conditions and
 // was taken); the result is that of taking them one by one, but blocks of
-// pairings that change nothing are passed over. `deciding` are the
-// pairings' deciding factors.
-void takePairings(const RootPairings& pairings, const std::vector<std::size_t>& deciding, RemovalMarks& marks,
+// pairings that change nothing are passed over.
+void takePairings(const RootPairings& pairings, const VarList& variables, const ConditionSet& conditions,
+                  const index::DocumentNodes& document, RemovalMarks& marks,
                   const std::function<bool(const NodePos&)>& takeOne);
 
 }  // namespace vorn::query

@@ -115,20 +115,31 @@ TEST(RootPairingsReference, RandomRunsAsTheirPairingsOneByOne) {
       "<site><person><name>1</name><city>2</city></person><person><name/><city>b</city></person>"
       "<name>3</name><city>a</city></site>",
       "<site><name>2</name><name>ab</name><country>5</country><city/><age>7</age></site>",
+      // Bound content inside other bound content: taking one answer away
+      // changes what later answers bind.
+      "<site><person><name>a</name><person><name>b</name><city>x</city></person></person><person/>"
+      "<name>ab</name><person><city>a</city></person></site>",
+      // Taking a city away leaves a text that passes where it failed before.
+      "<site><person><parlist><name>b</name><city>x</city></parlist></person><city>y</city>"
+      "<person><name>a</name></person></site>",
   };
-  const std::vector<std::string> tags = {"name", "city", "country", "age"};
+  const std::vector<std::string> tags = {"name", "city", "country", "age", "person"};
   const std::vector<std::string> names = {"X", "U", "Y", "BX", "QX", "AX", "ABX", "YQX", "CX", "XB"};
   std::mt19937 random(36);
   auto pick = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
   auto member = [&]() -> Tree {
     const std::string& tag = tags[pick(tags.size())];
-    switch (pick(6)) {
+    switch (pick(7)) {
       case 0:
         return el(tag);
       case 1:
         return xml::txTree(pick(2) ? "x" : "a");
       case 2:
         return el("person", {var(tag, names[pick(names.size())])});
+      case 3:
+        // A member that is itself a root of members: its answers' sons are
+        // spliced among the others.
+        return el(pick(2) ? "and" : "or", {var(tag, names[pick(names.size())]), el(tags[pick(tags.size())])});
       default:
         return var(tag, names[pick(names.size())]);
     }
@@ -139,7 +150,7 @@ TEST(RootPairingsReference, RandomRunsAsTheirPairingsOneByOne) {
     const std::size_t keep = 1 + pick(std::min<std::size_t>(n.size(), 2));
     return n.substr(n.size() - keep);
   };
-  const std::vector<std::string> patterns = {".*", "[ab]*", "x", "a.*", "[0-9]+"};
+  const std::vector<std::string> patterns = {".*", "[ab]*", "x", "a.*", "[0-9]+", "[ab ]*", "b "};
   auto conditions = [&]() {
     ConditionSet c;
     const std::size_t count = 1 + pick(3);
