@@ -91,6 +91,25 @@ void BM_TiedPassing(benchmark::State& state) {
 }
 BENCHMARK(BM_TiedPassing)->Arg(11)->Arg(13)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Two members over a wide document, 3,000 answers each: 9 million pairings,
+// of which the condition on X passes none ("b") or those of one X ("a").
+std::string wideParlists() {
+  std::string doc = " in site(";
+  for (int i = 0; i < 3000; ++i) doc += i ? ", parlist('a')" : "parlist('a')";
+  return doc + ")";
+}
+void BM_WidePairings(benchmark::State& state, const char* filter, const char* pattern) {
+  const std::string text = std::string("\nfilterAllBest and(parlist(X), parlist(Y))") + wideParlists() +
+                           " where &X match " + pattern + "& (" + filter + ")";
+  for (auto _ : state) {
+    std::ostringstream out;
+    benchmark::DoNotOptimize(language::filterXML(text, out));
+  }
+}
+BENCHMARK_CAPTURE(BM_WidePairings, NegativeNonePass, "N", "b")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WidePairings, NegativeSomePass, "N", "a")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WidePairings, PositiveNonePass, "P", "b")->Unit(benchmark::kMillisecond);
+
 // A query over the text of the pairings, which fails on the tag "and".
 void BM_TiedNested(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
