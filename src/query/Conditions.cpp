@@ -1,8 +1,10 @@
 // Match conditions and expression conditions over the bindings of one answer
-// (tests: tests/query/ConditionsTest.cpp).
+// (tests: tests/query/ConditionsTest.cpp, ConditionLimitsTest.cpp,
+// ExprConditionsReferenceTest.cpp).
 //
-// An expression condition is evaluated once per combination of one bound
-// value per variable (first variable slowest). Each value reaches the
+// An expression condition holds or not for each combination of one bound
+// value per variable (first variable slowest); a combination of values
+// that repeats is decided once. Each value reaches the
 // evaluator as one token, never as text to be lexed: a value that is one
 // number word is bound as a number, anything else as a word, so document
 // content cannot change the shape of the condition ("9 in let X=1" is just a
@@ -316,7 +318,8 @@ PositionValues positionValues(const std::vector<Tree>& trees) {
   std::unordered_map<std::string, std::uint32_t> seen;
   for (const Tree& t : trees) {
     const std::string label = getLabel(t);
-    const auto [it, fresh] = seen.try_emplace(std::string(trimBlanks(label)), static_cast<std::uint32_t>(pv.distinct.size()));
+    const auto next = static_cast<std::uint32_t>(pv.distinct.size());
+    const auto [it, fresh] = seen.try_emplace(std::string(trimBlanks(label)), next);
     if (fresh) {
       pv.distinct.push_back(boundToken(it->first));
       pv.trees.emplace_back();
@@ -330,6 +333,10 @@ PositionValues positionValues(const std::vector<Tree>& trees) {
 // Above this many combinations of distinct values, their table of outcomes
 // is not built (2^30 bits, 128 MiB): every combination is evaluated in turn.
 constexpr std::uint64_t kMaxDistinctCombinations = std::uint64_t{1} << 30;
+
+// Beyond this many survivors the rebuilt bindings grow as they fill: a
+// number this large comes from products that no memory would hold anyway.
+constexpr std::uint64_t kMaxReservedSurvivors = std::uint64_t{1} << 26;
 
 // The product of the sizes, or nothing when it passes `limit`.
 template <class Size>
@@ -373,10 +380,11 @@ void everyCombination(const exp::PreparedCondition& prepared, std::span<const st
 // Pays when values repeat: after "A < B" over 200 numbers each variable
 // holds 19,900 trees of 200 values, and "A + B < 0" then decides 40,000
 // combinations instead of 396 million. With no repeated value it would
-// evaluate as many and is not used.
-template <class Keep>
+// evaluate as many and is not used. `expect` learns the number of
+// survivors (at most UINT64_MAX) before `keep` gets the first of them.
+template <class Expect, class Keep>
 bool distinctCombinations(const exp::PreparedCondition& prepared, std::span<const std::string_view> names,
-                          const std::vector<PositionValues>& pos, Keep&& keep) {
+                          const std::vector<PositionValues>& pos, Expect&& expect, Keep&& keep) {
   const std::size_t n = pos.size();
   const std::optional<std::uint64_t> total =
       productUpTo(pos, [](const PositionValues& v) { return v.distinct.size(); }, kMaxDistinctCombinations);
@@ -390,16 +398,32 @@ bool distinctCombinations(const exp::PreparedCondition& prepared, std::span<cons
   // the first k values whether any combination that extends it survives.
   std::vector<std::vector<bool>> alive(n + 1);
   alive[n].resize(*total);
+  std::uint64_t survivors = 0;
   {
+    // Each combination of values stands for as many combinations of trees
+    // as the product of the values' tree counts.
+    auto saturatingProduct = [](std::uint64_t a, std::uint64_t b) {
+      return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+    };
     std::vector<std::size_t> d(n, 0);
     std::vector<const exp::BoundToken*> current(n);
-    for (std::size_t j = 0; j < n; ++j) current[j] = &pos[j].distinct[0];
+    std::vector<std::uint64_t> weight(n + 1, 1);  // weight[k]: product of the counts of the first k values
+    for (std::size_t j = 0; j < n; ++j) {
+      current[j] = &pos[j].distinct[0];
+      weight[j + 1] = saturatingProduct(weight[j], pos[j].trees[0].size());
+    }
     for (std::uint64_t index = 0;; ++index) {
-      alive[n][index] = prepared.holds(names, current);
+      if (prepared.holds(names, current)) {
+        alive[n][index] = true;
+        survivors = survivors > UINT64_MAX - weight[n] ? UINT64_MAX : survivors + weight[n];
+      }
       std::size_t j = n;
       while (j > 0 && ++d[j - 1] == pos[j - 1].distinct.size()) d[--j] = 0;
       if (j == 0) break;
-      for (std::size_t k = j - 1; k < n; ++k) current[k] = &pos[k].distinct[d[k]];
+      for (std::size_t k = j - 1; k < n; ++k) {
+        current[k] = &pos[k].distinct[d[k]];
+        weight[k + 1] = saturatingProduct(weight[k], pos[k].trees[d[k]].size());
+      }
     }
   }
   for (std::size_t k = n; k-- > 0;) {
@@ -412,6 +436,7 @@ bool distinctCombinations(const exp::PreparedCondition& prepared, std::span<cons
     }
   }
   if (!alive[0][0]) return true;
+  expect(survivors);
 
   // For a choice of the first k values, the trees of variable k that keep a
   // survivor below them; built once per choice, since many tree positions
@@ -492,7 +517,12 @@ std::vector<VarBinding> verifyCondAux(const ExprCondition& condition,
     auto keep = [&](const std::vector<std::size_t>& at) {
       for (std::size_t j = 0; j < n; ++j) kept[j].push_back(survivorTree(selected[j].trees[at[j]]));
     };
-    if (!distinctCombinations(prepared, names, pos, keep)) everyCombination(prepared, names, pos, keep);
+    // Room for the survivors where their number is known and can be held.
+    auto expect = [&](std::uint64_t count) {
+      if (count > kMaxReservedSurvivors) return;
+      for (std::vector<Tree>& k : kept) k.reserve(static_cast<std::size_t>(count));
+    };
+    if (!distinctCombinations(prepared, names, pos, expect, keep)) everyCombination(prepared, names, pos, keep);
     if (!kept[0].empty())
       for (std::size_t j = 0; j < n; ++j) out.push_back({selected[j].name, selected[j].id, std::move(kept[j])});
   }
