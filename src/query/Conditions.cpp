@@ -304,8 +304,9 @@ Tree survivorTree(const Tree& t) {
 
 // The values of one variable's bound trees: each distinct value once, in
 // the order of the first tree that has it, and for every tree the number of
-// its value. Values that read as the same token are one value: the
-// evaluator sees nothing else of them.
+// its value. Two values are one when the evaluator holds the same for them:
+// the same kind and the same stored text (007, 7 and 7.0 all hold 7.0; a
+// word holds itself). Nothing else of a value reaches the condition.
 struct PositionValues {
   std::vector<exp::BoundToken> distinct;  // in the order of first appearance
   std::vector<std::uint32_t> of;          // per bound tree, its index in `distinct`
@@ -315,14 +316,21 @@ struct PositionValues {
 PositionValues positionValues(const std::vector<Tree>& trees) {
   PositionValues pv;
   pv.of.reserve(trees.size());
-  std::unordered_map<std::string, std::uint32_t> seen;
+  std::unordered_map<std::string, std::uint32_t> byText;  // value without blanks around it -> index
+  std::unordered_map<std::string, std::uint32_t> held;    // kind and stored text -> index
   for (const Tree& t : trees) {
     const std::string label = getLabel(t);
-    const auto next = static_cast<std::uint32_t>(pv.distinct.size());
-    const auto [it, fresh] = seen.try_emplace(std::string(trimBlanks(label)), next);
+    const auto [it, fresh] = byText.try_emplace(std::string(trimBlanks(label)), 0);
     if (fresh) {
-      pv.distinct.push_back(boundToken(it->first));
-      pv.trees.emplace_back();
+      exp::BoundToken token = boundToken(it->first);
+      std::string key(1, static_cast<char>(token.token().kind));
+      key += token.stored();
+      const auto [h, first] = held.try_emplace(std::move(key), static_cast<std::uint32_t>(pv.distinct.size()));
+      if (first) {
+        pv.distinct.push_back(std::move(token));
+        pv.trees.emplace_back();
+      }
+      it->second = h->second;
     }
     pv.trees[it->second].push_back(static_cast<std::uint32_t>(pv.of.size()));
     pv.of.push_back(it->second);

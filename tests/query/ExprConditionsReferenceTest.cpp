@@ -76,7 +76,14 @@ class Draw {
         "3a",     "16777216", "16777217", "1.50", "0.0", "00",       "1/0",   "a.b",     "A_b",    "\xC2\xA0" "5"};
     // Most rounds bind values of one kind, so that most conditions run to
     // their end; the others mix every kind.
-    if (style_ == 0 || (style_ == 2 && chance(60))) return std::to_string(below(chance(50) ? 4 : 12));
+    if (style_ == 0 || (style_ == 2 && chance(60))) {
+      // Now and then the same number written otherwise (7, 07, 7.0, " 7").
+      const std::string n = std::to_string(below(chance(50) ? 4 : 12));
+      if (!chance(20)) return n;
+      static const char* const forms[] = {"0", "00", ".0", ".00", " ", "\t"};
+      const std::string f = pick(forms);
+      return f[0] == '.' ? n + f : f + n;
+    }
     if (style_ == 1 || (style_ == 2 && chance(50))) return std::string(1, static_cast<char>('a' + below(3)));
     return pick(wide);
   }
@@ -198,6 +205,22 @@ TEST(ExprConditionsReference, RepeatedValuesAfterAnEarlierCondition) {
   // Every pair (a, 20 - a), once per combination of their copies: a stands
   // 19 - a times in A, 20 - a stands 20 - a times in B.
   EXPECT_EQ(verifyOtherCond(sum, bs).front().trees.size(), 2280u);
+}
+
+// Numbers written otherwise are decided as one value, and each survivor
+// still comes back as the tree it was.
+TEST(ExprConditionsReference, OneNumberWrittenOtherwise) {
+  const std::vector<VarBinding> bs{{"A", "2", {T("7"), T("07"), T("7.0"), T(" 7 "), T("7.00^0^4"), T("8"), T("7.0")}},
+                                   {"B", "3", {T("6"), T("7"), T("006.0"), T("x")}}};
+  const std::vector<ExprCondition> cs{condition("A > B"), condition("A = 7")};
+  const std::string fast = outcome([&] { return dump(verifyOtherCond({cs[1]}, bs)); });
+  EXPECT_EQ(fast, "A@2: '7' '07' '7.0' ' 7 ' '7.00^0^4' '7.0'; B@3: '6' '7' '006.0' 'x'");
+  EXPECT_EQ(fast, outcome([&] { return dump(byProductAll({cs[1]}, bs)); }));
+  // B = x mixes a number and a word once any A is bound to a number.
+  EXPECT_EQ(outcome([&] { return dump(verifyOtherCond({cs[0]}, bs)); }), "FAIL Parse error");
+  const std::vector<VarBinding> numbers{bs[0], {"B", "3", {T("6"), T("7"), T("006.0")}}};
+  EXPECT_EQ(outcome([&] { return dump(verifyOtherCond({cs[0]}, numbers)); }),
+            outcome([&] { return dump(byProductAll({cs[0]}, numbers)); }));
 }
 
 // Which failure shows depends on the first failing combination, not on the
