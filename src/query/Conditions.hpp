@@ -122,8 +122,9 @@ std::vector<Combination> buildCouples(const std::vector<Combination>& left,
 std::string getLabel(const Tree& tree);
 
 // True when the condition holds with each bound value bound to its name.
-// verifyCondAux does not go through these: it walks the combinations one
-// at a time (first variable slowest) and keeps only the survivors.
+// verifyCondAux does not go through these: it decides each combination of
+// distinct values once, in the order of their first appearance, and keeps
+// only the survivors, in combination order (first variable slowest).
 bool evalAssoc(const Combination& combination, std::string_view text);
 std::vector<Combination> evalCond(const std::vector<Combination>& combinations,
                                   std::string_view text);
