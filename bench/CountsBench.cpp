@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchFiles.hpp"
 #include "language/Filter.hpp"
 
 namespace {
@@ -20,14 +21,11 @@ namespace fs = std::filesystem;
 
 // <site> over `width` empty <to/> elements, written once per process.
 std::string toFile(int width) {
-  static std::map<int, std::string> made;
-  if (auto it = made.find(width); it != made.end()) return it->second;
-  const fs::path out = fs::temp_directory_path() / ("vorn_counts_" + std::to_string(width) + ".xml");
-  std::ofstream o(out, std::ios::binary);
-  o << "<site>";
-  for (int n = 0; n < width; ++n) o << "<to/>";
-  o << "</site>\n";
-  return made[width] = out.string();
+  return bench::writtenOnce("vorn_counts_" + std::to_string(width) + ".xml", [width](std::ostream& o) {
+    o << "<site>";
+    for (int n = 0; n < width; ++n) o << "<to/>";
+    o << "</site>\n";
+  });
 }
 
 void run(benchmark::State& state, const std::string& q, int items) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFiles.hpp"
 #include "language/Filter.hpp"
 #include "query/Conditions.hpp"
 #include "xml/XML.hpp"
@@ -27,14 +28,11 @@ namespace fs = std::filesystem;
 // <site><people> with n <to> elements holding 0 .. n - 1 </people></site>,
 // written once per process.
 std::string listFile(int n) {
-  static std::map<int, std::string> made;
-  if (auto it = made.find(n); it != made.end()) return it->second;
-  const fs::path out = fs::temp_directory_path() / ("vorn_list_" + std::to_string(n) + ".xml");
-  std::ofstream o(out, std::ios::binary);
-  o << "<site><people>";
-  for (int i = 0; i < n; ++i) o << "<to>" << i << "</to>";
-  o << "</people></site>";
-  return made[n] = out.string();
+  return bench::writtenOnce("vorn_list_" + std::to_string(n) + ".xml", [n](std::ostream& o) {
+    o << "<site><people>";
+    for (int i = 0; i < n; ++i) o << "<to>" << i << "</to>";
+    o << "</people></site>";
+  });
 }
 
 void BM_TwoConditionsOverOneListRun(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchFiles.hpp"
 #include "language/Filter.hpp"
 
 namespace {
@@ -21,21 +22,18 @@ namespace fs = std::filesystem;
 
 // The wide document of `persons` persons, written once per process.
 std::string wideFile(int persons) {
-  static std::map<int, std::string> made;
-  if (auto it = made.find(persons); it != made.end()) return it->second;
   const fs::path src = fs::path(VORN_SHARED_DATA) / "xmark" / "auction_f0.1.xml";
   if (!fs::exists(src)) return {};
-  std::ifstream in(src, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::size_t from = text.find("<people>");
-  const std::size_t to = text.find("</people>");
-  const std::string body = text.substr(from + 8, to - from - 8);
-  const fs::path out = fs::temp_directory_path() / ("vorn_wide_" + std::to_string(persons) + ".xml");
-  std::ofstream o(out, std::ios::binary);
-  o << "<?xml version=\"1.0\" standalone=\"yes\"?>\n<site>\n<people>";
-  for (int n = 0; n < persons; n += 2550) o << body;
-  o << "</people>\n</site>\n";
-  return made[persons] = out.string();
+  return bench::writtenOnce("vorn_wide_" + std::to_string(persons) + ".xml", [&](std::ostream& o) {
+    std::ifstream in(src, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t from = text.find("<people>");
+    const std::size_t to = text.find("</people>");
+    const std::string body = text.substr(from + 8, to - from - 8);
+    o << "<?xml version=\"1.0\" standalone=\"yes\"?>\n<site>\n<people>";
+    for (int n = 0; n < persons; n += 2550) o << body;
+    o << "</people>\n</site>\n";
+  });
 }
 
 void runWide(benchmark::State& state, const std::string& before, const std::string& after) {
