@@ -32,9 +32,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -827,7 +829,9 @@ struct MatchSpan {
   std::optional<std::vector<E>> ownRest;  // ... unless a user matcher gave another
 };
 
-// The first match by priority, or nothing.
+// The first match by priority, or nothing, found by walking the tree of
+// threads depth-first: the reference that findMatch (below) answers as,
+// and its way for the searches the frontier cannot take.
 //
 // The threads of one start form a tree (each thread's successors, in
 // priority order), and the match is the first thread, in depth-first
@@ -865,9 +869,9 @@ struct MatchSpan {
 // heap stack; a frame is dropped before its last child is entered, so a
 // chain of single successors takes constant room.
 template <class E>
-std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data, std::size_t size,
-                                      std::optional<std::size_t> rememberFrom = std::nullopt,
-                                      bool firstStartOnly = false) {
+std::optional<MatchSpan<E>> findMatchWalk(const CompiledRegexp<E>& re, const E* data, std::size_t size,
+                                          std::optional<std::size_t> rememberFrom = std::nullopt,
+                                          bool firstStartOnly = false) {
   using detail::Thread;
   const int k = re.intervals->get();
   const NFA<E>& nfa = re.nfa->get();
@@ -1001,6 +1005,525 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
     if (firstStartOnly || re.anchored->get() || start == size) return std::nullopt;
     if (remembering) tried->forgetBefore(data + start + 1);
   }
+}
+
+namespace detail {
+
+// The same search as findMatchWalk, run forwards over the input. The walk's
+// answer is the first thread in depth-first order (over the trees of every
+// start, one after the other) that stands on END alone or carries a
+// failure. The frontier keeps the threads not yet tried in that order, each
+// where it stands in the input, and tries them place by place: at place j
+// it takes the threads standing at j in order, replaces each by its
+// successors (those that took nothing are tried at once, in order), and
+// leaves the others for their own place. A thread on END alone, or a
+// failure, ends the list: everything after it comes later in that order.
+// The search is over once such a thread heads the list. A thread met again
+// at the same place behaves as the first one did and comes later: it is
+// dropped, which bounds the list by the automaton and the longest element.
+// A later start's tree comes after the trees before it, so its first
+// thread joins at the end of the list at its place, unless the list holds
+// an end already. The walk restarts only once a start has failed, and
+// only then asks whether the expression is anchored (which can fail): a
+// failure of that question waits at the end of the first start's list.
+//
+// Where no position carries sub-expression actions or back references,
+// a thread is its positions, counters and place: the list at j, taken
+// relative to j, is then a small state, and a step from it depends only on
+// what every element of the automaton does at j. Such steps are kept
+// (state, what the elements do) -> next state, with where each next thread
+// comes from, so that a long text costs a table lookup per element; what
+// the elements do is worked out once per distinct element when all of them
+// take one element each and decide by it alone.
+//
+// A thread that a user matcher moved out of the input cannot be placed:
+// the frontier then gives up and the walk answers.
+template <class E>
+class Frontier {
+ public:
+  Frontier(const CompiledRegexp<E>& re, const E* data, std::size_t size, bool firstStartOnly)
+      : k_(re.intervals->get()),
+        nfa_(re.nfa->get()),
+        end_(re.endPos->get()),
+        first_(re.firstPos->get()),
+        engine_(nfa_, end_, k_),
+        data_(data),
+        size_(size),
+        startCounters_(std::make_shared<const Counters>(static_cast<std::size_t>(k_) + 1, Interval::nill())),
+        startMap_(std::make_shared<const SubMap<E>>()) {
+    if (!firstStartOnly) {
+      try {
+        multiStart_ = !re.anchored->get();
+      } catch (...) {
+        deferred_ = std::current_exception();
+      }
+    }
+  }
+
+  // False when the frontier cannot take this search.
+  bool run() {
+    if constexpr (std::is_integral_v<E>) {
+      if (cacheable()) return runCached();
+    }
+    return runPlain();
+  }
+  std::optional<MatchSpan<E>> take() { return std::move(result_); }
+
+ private:
+  enum Kind : std::uint8_t { kLive, kEnd, kError, kDeferred };
+  struct Item {
+    Thread<E> t;
+    std::size_t at = 0;       // where its rest starts
+    std::size_t start = 0;    // the start it belongs to
+    std::uint32_t origin = 0; // the list entry it comes from, this step
+    Kind kind = kLive;
+  };
+
+  Item startItem(std::size_t j) const {
+    Item x;
+    x.t.pos = first_;
+    x.t.ctxP = data_;
+    x.t.ctxN = j;
+    x.t.restP = data_ + j;
+    x.t.restN = size_ - j;
+    x.t.c = startCounters_;
+    x.t.m = startMap_;
+    x.at = j;
+    x.start = j;
+    return x;
+  }
+  Item deferredItem() const {
+    Item x;
+    x.kind = kDeferred;
+    return x;
+  }
+  static bool hasEnd(const std::vector<Item>& list) { return !list.empty() && list.back().kind != kLive; }
+  bool inInput(const Thread<E>& t) const {
+    return t.ctxOlder == nullptr && (t.ctxN == 0 || t.ctxP == data_) && t.restP == data_ + t.ctxN &&
+           t.restN == size_ - t.ctxN;
+  }
+
+  // The answer once x heads the list.
+  void finish(const Item& x) {
+    if (x.kind == kError) throw FatalError(*x.t.error);
+    if (x.kind == kDeferred) std::rethrow_exception(deferred_);
+    MatchSpan<E> span;
+    for (const auto& [name, txt] : *x.t.m) span.subexps.emplace_back(name, std::vector<E>(txt.p, txt.p + txt.n));
+    span.start = x.start;
+    span.match.assign(data_ + x.start, data_ + x.at);
+    span.restOffset = x.at;
+    result_ = std::move(span);
+  }
+
+  bool runPlain() {
+    cur_.clear();
+    for (std::size_t j = 0; j <= size_; ++j) {
+      if (j == 0) {
+        cur_.push_back(startItem(0));
+        if (deferred_) cur_.push_back(deferredItem());
+      } else if (multiStart_ && !hasEnd(cur_)) {
+        cur_.push_back(startItem(j));
+      }
+      if (!step(j)) return false;
+      std::swap(cur_, next_);
+      if (cur_.empty()) {
+        if (!multiStart_) break;
+        continue;
+      }
+      if (cur_.front().kind != kLive) {
+        finish(cur_.front());
+        return true;
+      }
+    }
+    result_.reset();
+    return cur_.empty();
+  }
+
+  // Tries the threads of cur_ standing at j; the list after, in next_.
+  bool step(std::size_t j) {
+    next_.clear();
+    visited_.clear();
+    for (std::size_t i = 0; i < cur_.size(); ++i) {
+      Item& it = cur_[i];
+      it.origin = static_cast<std::uint32_t>(i);
+      if (it.kind != kLive || it.at != j) {
+        next_.push_back(std::move(it));
+        continue;
+      }
+      stack_.clear();
+      stack_.push_back(std::move(it));
+      while (!stack_.empty()) {
+        Item x = std::move(stack_.back());
+        stack_.pop_back();
+        if (x.t.error) {
+          x.kind = kError;
+          next_.push_back(std::move(x));
+          return true;
+        }
+        if (x.t.pos.empty()) continue;
+        if (x.t.pos.size() == 1 && x.t.pos[0] == end_) {
+          x.kind = kEnd;
+          next_.push_back(std::move(x));
+          return true;
+        }
+        if (x.at != j) {
+          next_.push_back(std::move(x));
+          continue;
+        }
+        if (!firstVisit(x.t)) continue;
+        children_.clear();
+        engine_.threadSuccessors(x.t, children_);
+        if (engine_.takeAllTextsNowRead()) visited_.clear();
+        for (auto c = children_.rbegin(); c != children_.rend(); ++c) {
+          Item y;
+          if (!c->error) {
+            if (!inInput(*c)) return false;
+            y.at = c->ctxN;
+          }
+          y.t = std::move(*c);
+          y.start = x.start;
+          y.origin = x.origin;
+          stack_.push_back(std::move(y));
+        }
+      }
+    }
+    return true;
+  }
+
+  // What sets threads at one place apart: positions, the counters they
+  // still read, and the sub-expression texts a later step can read.
+  struct Visit {
+    OrdList pos;
+    Counters c;
+    bool texts = false;
+    SubMap<E> read;
+    bool operator==(const Visit& o) const {
+      return pos == o.pos && c == o.c && texts == o.texts && (!texts || read == o.read);
+    }
+  };
+  struct VisitHash {
+    std::size_t operator()(const Visit& v) const {
+      std::size_t h = hashMix(hashOf(v.pos), hashOf(v.c));
+      return v.texts ? hashMix(h, hashOf<E>(v.read)) : h;
+    }
+  };
+  bool firstVisit(const Thread<E>& t) {
+    Visit v;
+    v.pos = t.pos;
+    v.c = *t.c;
+    engine_.unusedCounters(t.pos, unused_);
+    for (long long l : unused_) v.c[static_cast<std::size_t>(l)] = Interval::nill();
+    if (!t.m->empty() && engine_.readTexts(*t.m, t.pos, v.read) && !v.read.empty()) v.texts = true;
+    else v.read.clear();
+    return visited_.insert(std::move(v)).second;
+  }
+
+  // ---- Steps kept as a table (no sub-expressions, no back references) ----
+
+  bool cacheable() const {
+    for (int p = 1; p <= nfa_.size(); ++p) {
+      const Node<E>& n = nfa_.at(p);
+      if (!n.ses.empty() || std::holds_alternative<NFABack<E>>(n.elem)) return false;
+    }
+    return true;
+  }
+
+  // A thread of a state: its positions and counters (numbered), where it
+  // stands relative to the place, and its kind. An end or failure keeps
+  // its place and start beside the state, not in it.
+  struct Slot {
+    std::int32_t key = 0;  // numbered (positions, counters); failures: numbered message
+    std::uint32_t rel = 0;
+    Kind kind = kLive;
+    bool operator==(const Slot& o) const { return key == o.key && rel == o.rel && kind == o.kind; }
+  };
+  struct SlotsHash {
+    std::size_t operator()(const std::vector<Slot>& v) const {
+      std::size_t h = v.size();
+      for (const Slot& s : v)
+        h = hashMix(h, (static_cast<std::size_t>(static_cast<std::uint32_t>(s.key)) << 34) ^
+                           (static_cast<std::size_t>(s.rel) << 2) ^ s.kind);
+      return h;
+    }
+  };
+  struct PairHash {
+    std::size_t operator()(const std::pair<OrdList, Counters>& p) const {
+      return hashMix(hashOf(p.first), hashOf(p.second));
+    }
+  };
+  struct OutcomeHash {
+    std::size_t operator()(const std::vector<std::int32_t>& v) const {
+      std::size_t h = v.size();
+      for (std::int32_t x : v) h = hashMix(h, static_cast<std::size_t>(static_cast<std::uint32_t>(x)));
+      return h;
+    }
+  };
+  struct Next {
+    std::int32_t state = -1;
+    std::vector<std::uint32_t> origin;  // per thread of the next state
+    std::vector<std::int64_t> endAt;    // per thread: place - j of an end found in this step, -1 otherwise
+  };
+  struct State {
+    std::vector<Slot> slots;
+    std::vector<std::int32_t> next;  // per (outcomes number, joins a start): index in steps_, -1 unknown
+  };
+
+  static constexpr std::size_t kMaxStates = 2048;
+
+  std::int32_t numberKey(const OrdList& pos, const Counters& c) {
+    auto [it, fresh] = keyNumbers_.try_emplace(std::make_pair(pos, c), static_cast<std::int32_t>(keys_.size()));
+    if (fresh) {
+      keys_.push_back({pos, c == *startCounters_ ? startCounters_ : std::make_shared<const Counters>(c)});
+    }
+    return it->second;
+  }
+  std::int32_t numberMessage(const std::string& m) {
+    auto [it, fresh] = messageNumbers_.try_emplace(m, static_cast<std::int32_t>(messages_.size()));
+    if (fresh) messages_.push_back(std::make_shared<const std::string>(m));
+    return it->second;
+  }
+  std::int32_t numberState(std::vector<Slot>&& slots) {
+    auto [it, fresh] = stateNumbers_.try_emplace(slots, static_cast<std::int32_t>(states_.size()));
+    if (fresh) states_.push_back(State{std::move(slots), {}});
+    return it->second;
+  }
+
+  // What every element does at j: -1 fails, else the number it takes;
+  // false for a user matcher's own result.
+  bool outcomes(std::size_t j, std::vector<std::int32_t>& out) {
+    out.clear();
+    const Consumed<E> ctx(data_, j, nullptr);
+    const Rest<E> rest(data_ + j, size_ - j);
+    for (int p = 1; p <= nfa_.size(); ++p) {
+      const auto* el = std::get_if<NFAEl<E>>(&nfa_.at(p).elem);
+      if (!el) continue;
+      const std::optional<MatchOut<E>> r = el->matcher(ctx, rest);
+      if (r && r->isCustom()) return false;
+      out.push_back(r ? static_cast<std::int32_t>(r->count) : -1);
+    }
+    return true;
+  }
+  std::int32_t numberOutcomes(const std::vector<std::int32_t>& o) {
+    return outcomeNumbers_.try_emplace(o, static_cast<std::int32_t>(outcomeNumbers_.size())).first->second;
+  }
+  // The number of what the elements do at j; -1 for a user matcher's result.
+  std::int32_t outcomesAt(std::size_t j) {
+    if (!oneElementOnly_ || j == size_) {
+      if (!outcomes(j, scratch_)) return -1;
+      return numberOutcomes(scratch_);
+    }
+    const E c = data_[j];
+    if (static_cast<std::make_unsigned_t<E>>(c) < kSmall) {
+      std::int32_t& n = small_[static_cast<std::size_t>(static_cast<std::make_unsigned_t<E>>(c))];
+      if (n < 0) {
+        if (!outcomes(j, scratch_)) return -1;
+        n = numberOutcomes(scratch_);
+      }
+      return n;
+    }
+    auto it = byElement_.find(c);
+    if (it != byElement_.end()) return it->second;
+    if (!outcomes(j, scratch_)) return -1;
+    const std::int32_t n = numberOutcomes(scratch_);
+    byElement_.emplace(c, n);
+    return n;
+  }
+
+  // The threads of state s at j, with their starts and ends.
+  void materialize(std::int32_t s, std::size_t j) {
+    cur_.clear();
+    const std::vector<Slot>& slots = states_[static_cast<std::size_t>(s)].slots;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      const Slot& sl = slots[i];
+      Item x;
+      x.kind = sl.kind;
+      x.start = starts_[i];
+      if (sl.kind == kError) {
+        x.t.error = messages_[static_cast<std::size_t>(sl.key)];
+      } else if (sl.kind == kLive || sl.kind == kEnd) {
+        const auto& [pos, c] = keys_[static_cast<std::size_t>(sl.key)];
+        x.at = sl.kind == kLive ? j + sl.rel : ends_[i];
+        x.t.pos = pos;
+        x.t.c = c;
+        x.t.m = startMap_;
+        x.t.ctxP = data_;
+        x.t.ctxN = x.at;
+        x.t.restP = data_ + x.at;
+        x.t.restN = size_ - x.at;
+        x.t.consumedLen = x.at - x.start;
+      }
+      cur_.push_back(std::move(x));
+    }
+  }
+
+  // The step from state s at j with these outcomes; false to give up.
+  bool learn(std::int32_t s, std::size_t j, bool joins, Next& out) {
+    materialize(s, j);
+    if (joins) {
+      cur_.push_back(startItem(j));
+      if (j == 0 && deferred_) cur_.push_back(deferredItem());
+    }
+    if (!step(j)) return false;
+    std::vector<Slot> slots;
+    out.origin.clear();
+    out.endAt.clear();
+    const std::size_t have = states_[static_cast<std::size_t>(s)].slots.size();
+    for (const Item& x : next_) {
+      Slot sl;
+      sl.kind = x.kind;
+      if (x.kind == kLive) {
+        sl.key = numberKey(x.t.pos, *x.t.c);
+        sl.rel = static_cast<std::uint32_t>(x.at - j - 1);
+      } else if (x.kind == kEnd) {
+        sl.key = numberKey(x.t.pos, *x.t.c);
+      } else if (x.kind == kError) {
+        sl.key = numberMessage(*x.t.error);
+      }
+      slots.push_back(sl);
+      out.origin.push_back(x.origin);
+      const bool fresh = x.kind == kEnd && (x.origin >= have ||
+                                            states_[static_cast<std::size_t>(s)].slots[x.origin].kind != kEnd);
+      out.endAt.push_back(fresh ? static_cast<std::int64_t>(x.at - j) : -1);
+    }
+    out.state = numberState(std::move(slots));
+    return true;
+  }
+
+  // Forgets every kept step, keeping the state at hand.
+  std::int32_t forget(std::int32_t s) {
+    std::vector<Slot> slots = states_[static_cast<std::size_t>(s)].slots;
+    std::vector<std::pair<std::pair<OrdList, Counters>, bool>> keys;
+    for (const Slot& sl : slots)
+      if (sl.kind == kLive || sl.kind == kEnd) {
+        const auto& [pos, c] = keys_[static_cast<std::size_t>(sl.key)];
+        keys.push_back({{pos, *c}, true});
+      } else {
+        keys.push_back({{}, false});
+      }
+    std::vector<std::string> msgs;
+    for (const Slot& sl : slots) msgs.push_back(sl.kind == kError ? *messages_[static_cast<std::size_t>(sl.key)] : "");
+    states_.clear();
+    stateNumbers_.clear();
+    steps_.clear();
+    keys_.clear();
+    keyNumbers_.clear();
+    messages_.clear();
+    messageNumbers_.clear();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (keys[i].second) slots[i].key = numberKey(keys[i].first.first, keys[i].first.second);
+      else if (slots[i].kind == kError) slots[i].key = numberMessage(msgs[i]);
+    }
+    return numberState(std::move(slots));
+  }
+
+  bool runCached() {
+    oneElementOnly_ = true;
+    for (int p = 1; p <= nfa_.size(); ++p)
+      if (const auto* el = std::get_if<NFAEl<E>>(&nfa_.at(p).elem))
+        if (!el->matcher.template target<OneElementMatcher<E>>()) oneElementOnly_ = false;
+    small_.assign(kSmall, -1);
+    std::int32_t s = numberState({});
+    starts_.clear();
+    ends_.clear();
+    for (std::size_t j = 0; j <= size_; ++j) {
+      const std::vector<Slot>& slots = states_[static_cast<std::size_t>(s)].slots;
+      const bool joins = j == 0 || (multiStart_ && (slots.empty() || slots.back().kind == kLive));
+      const std::int32_t o = outcomesAt(j);
+      if (o < 0) return false;
+      const std::size_t slot = static_cast<std::size_t>(o) * 2 + (joins ? 1 : 0);
+      std::vector<std::int32_t>& known = states_[static_cast<std::size_t>(s)].next;
+      if (known.size() <= slot) known.resize(slot + 1, -1);
+      std::int32_t n = known[slot];
+      if (n < 0) {
+        if (states_.size() >= kMaxStates) {
+          s = forget(s);
+          outcomeNumbers_.clear();
+          byElement_.clear();
+          small_.assign(kSmall, -1);
+          --j;  // again, with the outcomes numbered afresh
+          continue;
+        }
+        Next step;
+        if (!learn(s, j, joins, step)) return false;
+        n = static_cast<std::int32_t>(steps_.size());
+        steps_.push_back(std::move(step));
+        states_[static_cast<std::size_t>(s)].next[slot] = n;  // the vector may have moved
+      }
+      const Next& step = steps_[static_cast<std::size_t>(n)];
+      const std::size_t have = states_[static_cast<std::size_t>(s)].slots.size();
+      starts2_.resize(step.origin.size());
+      ends2_.resize(step.origin.size());
+      for (std::size_t i = 0; i < step.origin.size(); ++i) {
+        const std::uint32_t from = step.origin[i];
+        starts2_[i] = from < have ? starts_[from] : j;
+        ends2_[i] = step.endAt[i] >= 0 ? j + static_cast<std::size_t>(step.endAt[i]) : (from < have ? ends_[from] : 0);
+      }
+      starts_.swap(starts2_);
+      ends_.swap(ends2_);
+      s = step.state;
+      const std::vector<Slot>& now = states_[static_cast<std::size_t>(s)].slots;
+      if (now.empty()) {
+        if (!multiStart_) break;
+        continue;
+      }
+      if (now.front().kind != kLive) {
+        materialize(s, j + 1);
+        finish(cur_.front());
+        return true;
+      }
+    }
+    result_.reset();
+    return states_[static_cast<std::size_t>(s)].slots.empty();
+  }
+
+  const int k_;
+  const NFA<E>& nfa_;
+  const int end_;
+  const OrdList& first_;
+  Engine<E> engine_;
+  const E* data_;
+  std::size_t size_;
+  std::shared_ptr<const Counters> startCounters_;
+  std::shared_ptr<const SubMap<E>> startMap_;
+  bool multiStart_ = false;
+  std::exception_ptr deferred_;
+  std::optional<MatchSpan<E>> result_;
+
+  std::vector<Item> cur_, next_, stack_;
+  std::vector<Thread<E>> children_;
+  std::unordered_set<Visit, VisitHash> visited_;
+  std::vector<long long> unused_;
+
+  static constexpr std::size_t kSmall = 256;
+  bool oneElementOnly_ = false;
+  std::vector<std::int32_t> small_;
+  std::unordered_map<E, std::int32_t> byElement_;
+  std::unordered_map<std::vector<std::int32_t>, std::int32_t, OutcomeHash> outcomeNumbers_;
+  std::vector<std::int32_t> scratch_;
+  std::vector<std::pair<OrdList, std::shared_ptr<const Counters>>> keys_;
+  std::unordered_map<std::pair<OrdList, Counters>, std::int32_t, PairHash> keyNumbers_;
+  std::vector<std::shared_ptr<const std::string>> messages_;
+  std::unordered_map<std::string, std::int32_t> messageNumbers_;
+  std::vector<State> states_;
+  std::unordered_map<std::vector<Slot>, std::int32_t, SlotsHash> stateNumbers_;
+  std::vector<Next> steps_;
+  std::vector<std::size_t> starts_, ends_, starts2_, ends2_;
+};
+
+}  // namespace detail
+
+// The first match by priority, or nothing: the answer of findMatchWalk,
+// found by the frontier where it can. `rememberFrom` asks for the walk
+// itself (tests compare its runs).
+template <class E>
+std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data, std::size_t size,
+                                      std::optional<std::size_t> rememberFrom = std::nullopt,
+                                      bool firstStartOnly = false) {
+  if (!rememberFrom) {
+    detail::Frontier<E> frontier(re, data, size, firstStartOnly);
+    if (frontier.run()) return frontier.take();
+  }
+  return findMatchWalk(re, data, size, rememberFrom, firstStartOnly);
 }
 
 // Runs a compiled expression over the input: the first match by priority,
