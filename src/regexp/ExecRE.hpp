@@ -7,8 +7,10 @@
 // same single element without bookkeeping ("OLD") merge into one thread.
 // Read breadth-first, the search ends when the head thread stands on END
 // alone, and restarts one element later only when every thread has failed
-// (never when the pattern is anchored at the start); findMatch walks the
-// same threads depth-first and finds the same match (see there).
+// (never when the pattern is anchored at the start); findMatchWalk walks
+// the same threads depth-first and finds the same match, and findMatch
+// finds it again running forwards over the input, holding a frontier of
+// threads bounded by the automaton (detail::Frontier, see there).
 //
 // Handled: "a|ab" on "ab" gives "ab" (the two alternatives are one merged
 // thread until 'b'); with the two-element element "ab" it gives "a". Not a
@@ -26,7 +28,7 @@
 // bookkeeping as a marker that ends the run only if the search ever
 // reaches it.
 // Tests: tests/regexp/EngineMatchTest.cpp, tests/regexp/EngineWalkTest.cpp,
-// tests/regexp/StressRegexpTest.cpp.
+// tests/regexp/EngineFrontierTest.cpp, tests/regexp/StressRegexpTest.cpp.
 #pragma once
 
 #include <algorithm>
@@ -244,6 +246,7 @@ class Engine {
       std::optional<MatchOut<E>> res;
       if (const auto* el = std::get_if<NFAEl<E>>(&node.elem)) {
         res = el->matcher(ctx, rest);
+        if (calls_) calls_->emplace_back(*it, !res ? -1 : res->isCustom() ? -2 : static_cast<std::int64_t>(res->count));
       } else if (const auto* br = std::get_if<NFABack<E>>(&node.elem)) {
         const SubexpText<E>* txt = findFM(*t.m, br->name);
         if (!txt) continue;
@@ -277,6 +280,10 @@ class Engine {
   }
 
   TextArena<E>& arena() { return arena_; }
+
+  // While set, every element tried is noted there in order: (position,
+  // -1 failed, -2 a user matcher's own result, else the number taken).
+  void noteCalls(std::vector<std::pair<int, std::int64_t>>* calls) { calls_ = calls; }
 
   // The texts of a thread on `pos` that a later step can read, in its
   // map's order: those a back reference names, and of those only the ones
@@ -597,6 +604,7 @@ class Engine {
 
   std::vector<Thread<E>> accRev_;
   std::vector<Thread<E>> s_;
+  std::vector<std::pair<int, std::int64_t>>* calls_ = nullptr;
   // A run of merges into accRev_[run_]: its positions so far, marked.
   static constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
   std::size_t run_ = kNoRun;
@@ -1251,24 +1259,31 @@ class Frontier {
       return hashMix(hashOf(p.first), hashOf(p.second));
     }
   };
-  struct OutcomeHash {
-    std::size_t operator()(const std::vector<std::int32_t>& v) const {
-      std::size_t h = v.size();
-      for (std::int32_t x : v) h = hashMix(h, static_cast<std::size_t>(static_cast<std::uint32_t>(x)));
-      return h;
-    }
-  };
   struct Next {
     std::int32_t state = -1;
     std::vector<std::uint32_t> origin;  // per thread of the next state
     std::vector<std::int64_t> endAt;    // per thread: place - j of an end found in this step, -1 otherwise
+    bool same = false;                  // leaves the state, its starts and ends as they were
   };
   struct State {
     std::vector<Slot> slots;
-    std::vector<std::int32_t> next;  // per (outcomes number, joins a start): index in steps_, -1 unknown
+    std::int32_t root[2] = {-1, -1};  // per "joins a start": the node of trie_ that decides the step
+    // Where every element decides by itself alone: per "joins a start" and
+    // number of what the positions do with the element at hand, the step.
+    std::vector<std::int32_t> byElement[2];
+  };
+  // The steps from one state form a tree of the elements the step tried,
+  // in the order it tried them, branching on what each did; a leaf holds
+  // the step. Tried again in that order, the elements lead to the leaf of
+  // the same step, or to a branch not yet learnt.
+  struct TrieNode {
+    int pos = 0;              // the element tried here; 0 for a leaf
+    std::int32_t step = -1;   // a leaf's step
+    std::vector<std::pair<std::int64_t, std::int32_t>> kids;  // (what it did, node)
   };
 
   static constexpr std::size_t kMaxStates = 2048;
+  static constexpr std::size_t kMaxNodes = 1 << 16;
 
   std::int32_t numberKey(const OrdList& pos, const Counters& c) {
     auto [it, fresh] = keyNumbers_.try_emplace(std::make_pair(pos, c), static_cast<std::int32_t>(keys_.size()));
@@ -1284,49 +1299,44 @@ class Frontier {
   }
   std::int32_t numberState(std::vector<Slot>&& slots) {
     auto [it, fresh] = stateNumbers_.try_emplace(slots, static_cast<std::int32_t>(states_.size()));
-    if (fresh) states_.push_back(State{std::move(slots), {}});
+    if (fresh) {
+      states_.emplace_back();
+      states_.back().slots = std::move(slots);
+    }
     return it->second;
   }
 
-  // What every element does at j: -1 fails, else the number it takes;
-  // false for a user matcher's own result.
-  bool outcomes(std::size_t j, std::vector<std::int32_t>& out) {
-    out.clear();
-    const Consumed<E> ctx(data_, j, nullptr);
-    const Rest<E> rest(data_ + j, size_ - j);
-    for (int p = 1; p <= nfa_.size(); ++p) {
-      const auto* el = std::get_if<NFAEl<E>>(&nfa_.at(p).elem);
-      if (!el) continue;
-      const std::optional<MatchOut<E>> r = el->matcher(ctx, rest);
-      if (r && r->isCustom()) return false;
-      out.push_back(r ? static_cast<std::int32_t>(r->count) : -1);
-    }
-    return true;
+  // What the element at p does at j: -1 fails, -2 a user matcher's own
+  // result, else the number it takes. Asked once per place and element;
+  // where every element takes one element and decides by it alone, once
+  // per distinct element of the input.
+  std::int64_t outcome(int p, std::size_t j) {
+    const std::size_t i = static_cast<std::size_t>(p);
+    if (askedAt_[i] == j + 1) return answer_[i];
+    askedAt_[i] = j + 1;
+    if (oneElementOnly_ && j < size_) return answer_[i] = elementAnswers_[static_cast<std::size_t>(byElement(data_[j]))][i];
+    const auto& el = std::get<NFAEl<E>>(nfa_.at(p).elem);
+    const std::optional<MatchOut<E>> r = el.matcher(Consumed<E>(data_, j, nullptr), Rest<E>(data_ + j, size_ - j));
+    return answer_[i] = !r ? -1 : r->isCustom() ? -2 : static_cast<std::int64_t>(r->count);
   }
-  std::int32_t numberOutcomes(const std::vector<std::int32_t>& o) {
-    return outcomeNumbers_.try_emplace(o, static_cast<std::int32_t>(outcomeNumbers_.size())).first->second;
-  }
-  // The number of what the elements do at j; -1 for a user matcher's result.
-  std::int32_t outcomesAt(std::size_t j) {
-    if (!oneElementOnly_ || j == size_) {
-      if (!outcomes(j, scratch_)) return -1;
-      return numberOutcomes(scratch_);
-    }
-    const E c = data_[j];
+  // The number of what every position does with the element c.
+  std::int32_t byElement(E c) {
+    std::int32_t* n = nullptr;
     if (static_cast<std::make_unsigned_t<E>>(c) < kSmall) {
-      std::int32_t& n = small_[static_cast<std::size_t>(static_cast<std::make_unsigned_t<E>>(c))];
-      if (n < 0) {
-        if (!outcomes(j, scratch_)) return -1;
-        n = numberOutcomes(scratch_);
-      }
-      return n;
+      n = &small_[static_cast<std::size_t>(static_cast<std::make_unsigned_t<E>>(c))];
+    } else {
+      n = &byElement_.try_emplace(c, -1).first->second;
     }
-    auto it = byElement_.find(c);
-    if (it != byElement_.end()) return it->second;
-    if (!outcomes(j, scratch_)) return -1;
-    const std::int32_t n = numberOutcomes(scratch_);
-    byElement_.emplace(c, n);
-    return n;
+    if (*n < 0) {
+      std::vector<std::int64_t> all(static_cast<std::size_t>(nfa_.size()) + 1, -1);
+      const E one[1] = {c};
+      for (int p = 1; p <= nfa_.size(); ++p)
+        if (const auto* el = std::get_if<NFAEl<E>>(&nfa_.at(p).elem))
+          all[static_cast<std::size_t>(p)] = el->matcher(Consumed<E>(), Rest<E>(one, 1)) ? 1 : -1;
+      *n = static_cast<std::int32_t>(elementAnswers_.size());
+      elementAnswers_.push_back(std::move(all));
+    }
+    return *n;
   }
 
   // The threads of state s at j, with their starts and ends.
@@ -1363,7 +1373,11 @@ class Frontier {
       cur_.push_back(startItem(j));
       if (j == 0 && deferred_) cur_.push_back(deferredItem());
     }
-    if (!step(j)) return false;
+    calls_.clear();
+    engine_.noteCalls(&calls_);
+    const bool ok = step(j);
+    engine_.noteCalls(nullptr);
+    if (!ok) return false;
     std::vector<Slot> slots;
     out.origin.clear();
     out.endAt.clear();
@@ -1386,6 +1400,9 @@ class Frontier {
       out.endAt.push_back(fresh ? static_cast<std::int64_t>(x.at - j) : -1);
     }
     out.state = numberState(std::move(slots));
+    out.same = out.state == s;
+    for (std::size_t i = 0; i < out.origin.size() && out.same; ++i)
+      out.same = out.origin[i] == i && out.endAt[i] < 0;
     return true;
   }
 
@@ -1416,64 +1433,131 @@ class Frontier {
     return numberState(std::move(slots));
   }
 
+  // The leaf for the calls just noted, below `root`; -1 when they do not
+  // follow the tree (the step then is not a function of them).
+  std::int32_t insertPath(std::int32_t& root) {
+    if (root < 0) {
+      root = static_cast<std::int32_t>(trie_.size());
+      trie_.emplace_back();
+    }
+    std::int32_t node = root;
+    std::vector<std::int64_t> seen(static_cast<std::size_t>(nfa_.size()) + 1, -3);
+    for (const auto& [p, o] : calls_) {
+      std::int64_t& before = seen[static_cast<std::size_t>(p)];
+      if (before != -3) {
+        if (before != o) return -1;
+        continue;  // asked again at the same place: the same answer
+      }
+      before = o;
+      TrieNode* x = &trie_[static_cast<std::size_t>(node)];
+      if (x->pos == 0) {
+        if (x->step >= 0 || !x->kids.empty()) return -1;
+        x->pos = p;
+      } else if (x->pos != p) {
+        return -1;
+      }
+      std::int32_t next = -1;
+      for (const auto& [what, kid] : x->kids)
+        if (what == o) next = kid;
+      if (next < 0) {
+        next = static_cast<std::int32_t>(trie_.size());
+        trie_[static_cast<std::size_t>(node)].kids.emplace_back(o, next);
+        trie_.emplace_back();
+      }
+      node = next;
+    }
+    TrieNode& leaf = trie_[static_cast<std::size_t>(node)];
+    if (leaf.pos != 0 || leaf.step >= 0) return -1;
+    return node;
+  }
+
   bool runCached() {
     oneElementOnly_ = true;
     for (int p = 1; p <= nfa_.size(); ++p)
       if (const auto* el = std::get_if<NFAEl<E>>(&nfa_.at(p).elem))
         if (!el->matcher.template target<OneElementMatcher<E>>()) oneElementOnly_ = false;
     small_.assign(kSmall, -1);
+    askedAt_.assign(static_cast<std::size_t>(nfa_.size()) + 1, 0);
+    answer_.assign(static_cast<std::size_t>(nfa_.size()) + 1, 0);
     std::int32_t s = numberState({});
     starts_.clear();
     ends_.clear();
     for (std::size_t j = 0; j <= size_; ++j) {
       const std::vector<Slot>& slots = states_[static_cast<std::size_t>(s)].slots;
       const bool joins = j == 0 || (multiStart_ && (slots.empty() || slots.back().kind == kLive));
-      const std::int32_t o = outcomesAt(j);
-      if (o < 0) return false;
-      const std::size_t slot = static_cast<std::size_t>(o) * 2 + (joins ? 1 : 0);
-      std::vector<std::int32_t>& known = states_[static_cast<std::size_t>(s)].next;
-      if (known.size() <= slot) known.resize(slot + 1, -1);
-      std::int32_t n = known[slot];
+      std::int32_t answers = -1;
+      if (oneElementOnly_ && j < size_) {
+        answers = byElement(data_[j]);
+        const std::vector<std::int32_t>& known = states_[static_cast<std::size_t>(s)].byElement[joins ? 1 : 0];
+        if (static_cast<std::size_t>(answers) < known.size() && known[static_cast<std::size_t>(answers)] >= 0) {
+          if (!advance(s, j, known[static_cast<std::size_t>(answers)])) break;
+          if (done_) return true;
+          continue;
+        }
+      }
+      std::int32_t node = states_[static_cast<std::size_t>(s)].root[joins ? 1 : 0];
+      while (node >= 0 && trie_[static_cast<std::size_t>(node)].pos != 0) {
+        const TrieNode& x = trie_[static_cast<std::size_t>(node)];
+        const std::int64_t o = outcome(x.pos, j);
+        if (o == -2) return false;
+        std::int32_t next = -1;
+        for (const auto& [what, kid] : x.kids)
+          if (what == o) next = kid;
+        node = next;
+      }
+      std::int32_t n = node >= 0 ? trie_[static_cast<std::size_t>(node)].step : -1;
       if (n < 0) {
-        if (states_.size() >= kMaxStates) {
+        if (states_.size() >= kMaxStates || trie_.size() >= kMaxNodes) {
           s = forget(s);
-          outcomeNumbers_.clear();
-          byElement_.clear();
-          small_.assign(kSmall, -1);
-          --j;  // again, with the outcomes numbered afresh
+          trie_.clear();
+          --j;  // again, in the emptied tables
           continue;
         }
         Next step;
         if (!learn(s, j, joins, step)) return false;
+        const std::int32_t leaf = insertPath(states_[static_cast<std::size_t>(s)].root[joins ? 1 : 0]);
+        if (leaf < 0) return false;
         n = static_cast<std::int32_t>(steps_.size());
         steps_.push_back(std::move(step));
-        states_[static_cast<std::size_t>(s)].next[slot] = n;  // the vector may have moved
+        trie_[static_cast<std::size_t>(leaf)].step = n;
       }
-      const Next& step = steps_[static_cast<std::size_t>(n)];
-      const std::size_t have = states_[static_cast<std::size_t>(s)].slots.size();
-      starts2_.resize(step.origin.size());
-      ends2_.resize(step.origin.size());
-      for (std::size_t i = 0; i < step.origin.size(); ++i) {
-        const std::uint32_t from = step.origin[i];
-        starts2_[i] = from < have ? starts_[from] : j;
-        ends2_[i] = step.endAt[i] >= 0 ? j + static_cast<std::size_t>(step.endAt[i]) : (from < have ? ends_[from] : 0);
+      if (answers >= 0) {
+        std::vector<std::int32_t>& known = states_[static_cast<std::size_t>(s)].byElement[joins ? 1 : 0];
+        if (known.size() <= static_cast<std::size_t>(answers)) known.resize(static_cast<std::size_t>(answers) + 1, -1);
+        known[static_cast<std::size_t>(answers)] = n;
       }
-      starts_.swap(starts2_);
-      ends_.swap(ends2_);
-      s = step.state;
-      const std::vector<Slot>& now = states_[static_cast<std::size_t>(s)].slots;
-      if (now.empty()) {
-        if (!multiStart_) break;
-        continue;
-      }
-      if (now.front().kind != kLive) {
-        materialize(s, j + 1);
-        finish(cur_.front());
-        return true;
-      }
+      if (!advance(s, j, n)) break;
+      if (done_) return true;
     }
     result_.reset();
     return states_[static_cast<std::size_t>(s)].slots.empty();
+  }
+
+  // Takes step n from state s at j: the next state in s, the starts and
+  // ends beside it; false when the list is empty and no start follows;
+  // done_ once an end or failure heads the list (the answer is set).
+  bool advance(std::int32_t& s, std::size_t j, std::int32_t n) {
+    const Next& step = steps_[static_cast<std::size_t>(n)];
+    if (step.same) return true;
+    const std::size_t have = states_[static_cast<std::size_t>(s)].slots.size();
+    starts2_.resize(step.origin.size());
+    ends2_.resize(step.origin.size());
+    for (std::size_t i = 0; i < step.origin.size(); ++i) {
+      const std::uint32_t from = step.origin[i];
+      starts2_[i] = from < have ? starts_[from] : j;
+      ends2_[i] = step.endAt[i] >= 0 ? j + static_cast<std::size_t>(step.endAt[i]) : (from < have ? ends_[from] : 0);
+    }
+    starts_.swap(starts2_);
+    ends_.swap(ends2_);
+    s = step.state;
+    const std::vector<Slot>& now = states_[static_cast<std::size_t>(s)].slots;
+    if (now.empty()) return multiStart_;
+    if (now.front().kind != kLive) {
+      materialize(s, j + 1);
+      finish(cur_.front());
+      done_ = true;
+    }
+    return true;
   }
 
   const int k_;
@@ -1496,10 +1580,14 @@ class Frontier {
 
   static constexpr std::size_t kSmall = 256;
   bool oneElementOnly_ = false;
+  bool done_ = false;
   std::vector<std::int32_t> small_;
-  std::unordered_map<E, std::int32_t> byElement_;
-  std::unordered_map<std::vector<std::int32_t>, std::int32_t, OutcomeHash> outcomeNumbers_;
-  std::vector<std::int32_t> scratch_;
+  std::unordered_map<std::conditional_t<std::is_integral_v<E>, E, int>, std::int32_t> byElement_;
+  std::vector<std::vector<std::int64_t>> elementAnswers_;  // per distinct element: what each position does
+  std::vector<std::size_t> askedAt_;                      // per position: 1 + the place last asked
+  std::vector<std::int64_t> answer_;                      // per position: the answer there
+  std::vector<std::pair<int, std::int64_t>> calls_;
+  std::vector<TrieNode> trie_;
   std::vector<std::pair<OrdList, std::shared_ptr<const Counters>>> keys_;
   std::unordered_map<std::pair<OrdList, Counters>, std::int32_t, PairHash> keyNumbers_;
   std::vector<std::shared_ptr<const std::string>> messages_;
