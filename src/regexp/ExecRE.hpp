@@ -36,6 +36,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -873,13 +874,16 @@ struct MatchSpan {
 // `firstStartOnly` ends the search after the attempt at the start of the
 // input (for callers that need only a match starting there).
 // `rememberFrom` makes a search remember from that many threads on and
-// never stop (tests compare runs). The walk keeps pending siblings on a
+// never stop (tests compare runs). With a `budget`, the search gives up
+// (`*gaveUp` set, nothing found) before it expands more threads than that. The walk keeps pending siblings on a
 // heap stack; a frame is dropped before its last child is entered, so a
 // chain of single successors takes constant room.
 template <class E>
 std::optional<MatchSpan<E>> findMatchWalk(const CompiledRegexp<E>& re, const E* data, std::size_t size,
                                           std::optional<std::size_t> rememberFrom = std::nullopt,
-                                          bool firstStartOnly = false) {
+                                          bool firstStartOnly = false,
+                                          std::size_t budget = std::numeric_limits<std::size_t>::max(),
+                                          bool* gaveUp = nullptr) {
   using detail::Thread;
   const int k = re.intervals->get();
   const NFA<E>& nfa = re.nfa->get();
@@ -969,7 +973,10 @@ std::optional<MatchSpan<E>> findMatchWalk(const CompiledRegexp<E>& re, const E* 
         ++skipped;
         continue;
       }
-      ++expanded;
+      if (++expanded > budget) {
+        *gaveUp = true;
+        return std::nullopt;
+      }
       if (i == frames[depth - 1].size()) --depth;  // the children take this frame's place
       std::vector<Thread<E>>& children = push();
       engine.threadSuccessors(t, children);
@@ -1048,9 +1055,20 @@ namespace detail {
 // the frontier then gives up and the walk answers.
 template <class E>
 class Frontier {
+  // Short searches end before a table pays for itself: by default the
+  // steps are kept as a table only from place kPlainFirst on.
+  static constexpr std::size_t kPlainFirst = 48;
+  // The threads met first at a place are not looked up: dropping a thread
+  // met again is optional (it only bounds the list), and a key costs more
+  // than the few threads of most places.
+  static constexpr std::size_t kFreeVisits = 8;
+
  public:
-  Frontier(const CompiledRegexp<E>& re, const E* data, std::size_t size, bool firstStartOnly)
-      : k_(re.intervals->get()),
+  // Steps are kept as a table from place `tableFrom` on.
+  Frontier(const CompiledRegexp<E>& re, const E* data, std::size_t size, bool firstStartOnly,
+           std::size_t tableFrom = kPlainFirst)
+      : tableFrom_(tableFrom),
+        k_(re.intervals->get()),
         nfa_(re.nfa->get()),
         end_(re.endPos->get()),
         first_(re.firstPos->get()),
@@ -1070,10 +1088,9 @@ class Frontier {
 
   // False when the frontier cannot take this search.
   bool run() {
-    if constexpr (std::is_integral_v<E>) {
-      if (cacheable()) return runCached();
-    }
-    return runPlain();
+    bool table = false;
+    if constexpr (std::is_integral_v<E>) table = cacheable();
+    return runPlain(table);
   }
   std::optional<MatchSpan<E>> take() { return std::move(result_); }
 
@@ -1123,7 +1140,8 @@ class Frontier {
     result_ = std::move(span);
   }
 
-  bool runPlain() {
+
+  bool runPlain(bool table) {
     cur_.clear();
     for (std::size_t j = 0; j <= size_; ++j) {
       if (j == 0) {
@@ -1136,11 +1154,12 @@ class Frontier {
       std::swap(cur_, next_);
       if (cur_.empty()) {
         if (!multiStart_) break;
-        continue;
-      }
-      if (cur_.front().kind != kLive) {
+      } else if (cur_.front().kind != kLive) {
         finish(cur_.front());
         return true;
+      }
+      if constexpr (std::is_integral_v<E>) {
+        if (table && j + 1 >= tableFrom_ && j < size_) return runCached(j + 1);
       }
     }
     result_.reset();
@@ -1151,6 +1170,7 @@ class Frontier {
   bool step(std::size_t j) {
     next_.clear();
     visited_.clear();
+    std::size_t expandedHere = 0;
     for (std::size_t i = 0; i < cur_.size(); ++i) {
       Item& it = cur_[i];
       it.origin = static_cast<std::uint32_t>(i);
@@ -1178,7 +1198,7 @@ class Frontier {
           next_.push_back(std::move(x));
           continue;
         }
-        if (!firstVisit(x.t)) continue;
+        if (++expandedHere >= kFreeVisits && !firstVisit(x.t)) continue;
         children_.clear();
         engine_.threadSuccessors(x.t, children_);
         if (engine_.takeAllTextsNowRead()) visited_.clear();
@@ -1471,7 +1491,32 @@ class Frontier {
     return node;
   }
 
-  bool runCached() {
+  // The state of the list cur_ at place `base`, its starts and ends
+  // beside it.
+  std::int32_t stateOf(std::size_t base) {
+    std::vector<Slot> slots;
+    starts_.clear();
+    ends_.clear();
+    for (const Item& x : cur_) {
+      Slot sl;
+      sl.kind = x.kind;
+      if (x.kind == kLive) {
+        sl.key = numberKey(x.t.pos, *x.t.c);
+        sl.rel = static_cast<std::uint32_t>(x.at - base);
+      } else if (x.kind == kEnd) {
+        sl.key = numberKey(x.t.pos, *x.t.c);
+      } else if (x.kind == kError) {
+        sl.key = numberMessage(*x.t.error);
+      }
+      slots.push_back(sl);
+      starts_.push_back(x.start);
+      ends_.push_back(x.at);
+    }
+    return numberState(std::move(slots));
+  }
+
+  // Goes on from the list cur_ at place `from` by the table.
+  bool runCached(std::size_t from) {
     oneElementOnly_ = true;
     for (int p = 1; p <= nfa_.size(); ++p)
       if (const auto* el = std::get_if<NFAEl<E>>(&nfa_.at(p).elem))
@@ -1479,10 +1524,8 @@ class Frontier {
     small_.assign(kSmall, -1);
     askedAt_.assign(static_cast<std::size_t>(nfa_.size()) + 1, 0);
     answer_.assign(static_cast<std::size_t>(nfa_.size()) + 1, 0);
-    std::int32_t s = numberState({});
-    starts_.clear();
-    ends_.clear();
-    for (std::size_t j = 0; j <= size_; ++j) {
+    std::int32_t s = stateOf(from);
+    for (std::size_t j = from; j <= size_; ++j) {
       const std::vector<Slot>& slots = states_[static_cast<std::size_t>(s)].slots;
       const bool joins = j == 0 || (multiStart_ && (slots.empty() || slots.back().kind == kLive));
       std::int32_t answers = -1;
@@ -1560,6 +1603,7 @@ class Frontier {
     return true;
   }
 
+  const std::size_t tableFrom_;
   const int k_;
   const NFA<E>& nfa_;
   const int end_;
@@ -1600,18 +1644,36 @@ class Frontier {
 
 }  // namespace detail
 
-// The first match by priority, or nothing: the answer of findMatchWalk,
-// found by the frontier where it can. `rememberFrom` asks for the walk
-// itself (tests compare its runs).
+// The first match by priority, or nothing: the answer of findMatchWalk.
+// Most searches (a lexer's token, a substitution's next word) end within a
+// few hundred threads, and the walk finds those fastest; past that the
+// frontier takes over from the start, in room bounded by the automaton
+// where the walk's pending threads grow with the text. `rememberFrom` asks
+// for the walk itself (tests compare its runs).
 template <class E>
 std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data, std::size_t size,
                                       std::optional<std::size_t> rememberFrom = std::nullopt,
                                       bool firstStartOnly = false) {
   if (!rememberFrom) {
+    constexpr std::size_t kWalkFirst = 256;
+    bool gaveUp = false;
+    std::optional<MatchSpan<E>> walked = findMatchWalk(re, data, size, std::nullopt, firstStartOnly, kWalkFirst, &gaveUp);
+    if (!gaveUp) return walked;
     detail::Frontier<E> frontier(re, data, size, firstStartOnly);
     if (frontier.run()) return frontier.take();
   }
   return findMatchWalk(re, data, size, rememberFrom, firstStartOnly);
+}
+
+// The forward search alone, its steps kept as a table from place
+// `tableFrom` on (tests compare it with the walk); nothing when it cannot
+// take the search.
+template <class E>
+std::optional<std::optional<MatchSpan<E>>> findMatchForward(const CompiledRegexp<E>& re, const E* data,
+                                                            std::size_t size, bool firstStartOnly, std::size_t tableFrom) {
+  detail::Frontier<E> frontier(re, data, size, firstStartOnly, tableFrom);
+  if (!frontier.run()) return std::nullopt;
+  return frontier.take();
 }
 
 // Runs a compiled expression over the input: the first match by priority,

@@ -109,6 +109,15 @@ std::string show(F&& search) {
   }
 }
 
+// The forward search on its own (findMatch hands short searches to the
+// walk); a search it cannot take would show as a difference.
+std::optional<MatchSpan<char32_t>> forward(const CompiledRegexp<char32_t>& re, const std::u32string& in,
+                                           bool firstOnly, std::size_t tableFrom = 0) {
+  auto r = findMatchForward(re, in.data(), in.size(), firstOnly, tableFrom);
+  if (!r) throw FatalError("the forward search gave up");
+  return *r;
+}
+
 int caseCount() {
   const char* n = std::getenv("VORN_FRONTIER_CASES");
   return n ? std::atoi(n) : 2500;
@@ -128,8 +137,11 @@ TEST(EngineFrontier, AnswersAsTheWalk) {
       const std::u32string in = text::decode(gen.text(t == 3 ? 40 : 10));
       for (bool firstOnly : {false, true}) {
         const std::string walk = show([&] { return findMatchWalk(*re, in.data(), in.size(), std::nullopt, firstOnly); });
-        ASSERT_EQ(show([&] { return findMatch(*re, in.data(), in.size(), std::nullopt, firstOnly); }), walk)
-            << "pattern '" << pattern << "' text '" << text::encode(in) << "' first start only " << firstOnly;
+        // Steps kept as a table from the start, from the middle, or never.
+        for (std::size_t from : {std::size_t{0}, in.size() / 2, in.size() + 1})
+          ASSERT_EQ(show([&] { return forward(*re, in, firstOnly, from); }), walk)
+              << "pattern '" << pattern << "' text '" << text::encode(in) << "' first start only " << firstOnly
+              << " table from " << from;
         ++compared;
         matched += walk != "NOTHING";
       }
@@ -152,7 +164,7 @@ TEST(EngineFrontier, LongTextsAnswerAsTheWalk) {
     for (int r = 0; r < 60; ++r) text += gen.pick(5) == 0 ? gen.text(3) : piece;
     const std::u32string in = text::decode(text);
     for (bool firstOnly : {false, true})
-      ASSERT_EQ(show([&] { return findMatch(*re, in.data(), in.size(), std::nullopt, firstOnly); }),
+      ASSERT_EQ(show([&] { return forward(*re, in, firstOnly); }),
                 show([&] { return findMatchWalk(*re, in.data(), in.size(), std::nullopt, firstOnly); }))
           << "pattern '" << pattern << "' text '" << text << "'";
   }
@@ -166,7 +178,7 @@ TEST(EngineFrontier, AnchoringFailureOnlyAfterTheFirstStart) {
   for (const char* text : {"b", "ab", "", "bb"}) {
     SCOPED_TRACE(text);
     const std::u32string in = text::decode(text);
-    EXPECT_EQ(show([&] { return findMatch(*re, in.data(), in.size()); }),
+    EXPECT_EQ(show([&] { return forward(*re, in, false); }),
               show([&] { return findMatchWalk(*re, in.data(), in.size()); }));
   }
 }
