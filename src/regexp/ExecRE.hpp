@@ -1057,7 +1057,7 @@ template <class E>
 class Frontier {
   // Short searches end before a table pays for itself: by default the
   // steps are kept as a table only from place kPlainFirst on.
-  static constexpr std::size_t kPlainFirst = 48;
+  static constexpr std::size_t kPlainFirst = 16;
   // The threads met first at a place are not looked up: dropping a thread
   // met again is optional (it only bounds the list), and a key costs more
   // than the few threads of most places.
@@ -1530,10 +1530,14 @@ class Frontier {
       const bool joins = j == 0 || (multiStart_ && (slots.empty() || slots.back().kind == kLive));
       std::int32_t answers = -1;
       if (oneElementOnly_ && j < size_) {
-        answers = byElement(data_[j]);
+        const auto u = static_cast<std::make_unsigned_t<E>>(data_[j]);
+        answers = u < kSmall && small_[static_cast<std::size_t>(u)] >= 0 ? small_[static_cast<std::size_t>(u)]
+                                                                        : byElement(data_[j]);
         const std::vector<std::int32_t>& known = states_[static_cast<std::size_t>(s)].byElement[joins ? 1 : 0];
         if (static_cast<std::size_t>(answers) < known.size() && known[static_cast<std::size_t>(answers)] >= 0) {
-          if (!advance(s, j, known[static_cast<std::size_t>(answers)])) break;
+          const std::int32_t n = known[static_cast<std::size_t>(answers)];
+          if (steps_[static_cast<std::size_t>(n)].same) continue;
+          if (!advance(s, j, n)) break;
           if (done_) return true;
           continue;
         }
@@ -1655,7 +1659,7 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
                                       std::optional<std::size_t> rememberFrom = std::nullopt,
                                       bool firstStartOnly = false) {
   if (!rememberFrom) {
-    constexpr std::size_t kWalkFirst = 256;
+    constexpr std::size_t kWalkFirst = 128;
     bool gaveUp = false;
     std::optional<MatchSpan<E>> walked = findMatchWalk(re, data, size, std::nullopt, firstStartOnly, kWalkFirst, &gaveUp);
     if (!gaveUp) return walked;
