@@ -155,7 +155,7 @@ TEST(EngineFrontier, AnswersAsTheWalk) {
 // steps as a table and forgets them when the table is full.
 TEST(EngineFrontier, LongTextsAnswerAsTheWalk) {
   PatternGen gen(7);
-  for (int i = 0; i < 150; ++i) {
+  for (int i = 0; i < 300; ++i) {
     const std::string pattern = gen.pattern();
     const auto re = compileRegexpS(pattern, {}, {}, {});
     if (!re) continue;
@@ -163,10 +163,14 @@ TEST(EngineFrontier, LongTextsAnswerAsTheWalk) {
     const std::string piece = gen.text(6);
     for (int r = 0; r < 60; ++r) text += gen.pick(5) == 0 ? gen.text(3) : piece;
     const std::u32string in = text::decode(text);
-    for (bool firstOnly : {false, true})
-      ASSERT_EQ(show([&] { return forward(*re, in, firstOnly); }),
-                show([&] { return findMatchWalk(*re, in.data(), in.size(), std::nullopt, firstOnly); }))
+    for (bool firstOnly : {false, true}) {
+      const std::string walk = show([&] { return findMatchWalk(*re, in.data(), in.size(), std::nullopt, firstOnly); });
+      ASSERT_EQ(show([&] { return forward(*re, in, firstOnly); }), walk)
           << "pattern '" << pattern << "' text '" << text << "'";
+      // The search callers use: the walk first, handing over to the frontier.
+      ASSERT_EQ(show([&] { return findMatch(*re, in.data(), in.size(), std::nullopt, firstOnly); }), walk)
+          << "pattern '" << pattern << "' text '" << text << "'";
+    }
   }
 }
 
