@@ -7,8 +7,10 @@
 // same single element without bookkeeping ("OLD") merge into one thread.
 // Read breadth-first, the search ends when the head thread stands on END
 // alone, and restarts one element later only when every thread has failed
-// (never when the pattern is anchored at the start); findMatch walks the
-// same threads depth-first and finds the same match (see there).
+// (never when the pattern is anchored at the start); findMatchWalk walks
+// the same threads depth-first and finds the same match, and findMatch
+// finds it again running forwards over the input, holding a frontier of
+// threads bounded by the automaton (detail::Frontier, see there).
 //
 // Handled: "a|ab" on "ab" gives "ab" (the two alternatives are one merged
 // thread until 'b'); with the two-element element "ab" it gives "a". Not a
@@ -26,15 +28,18 @@
 // bookkeeping as a marker that ends the run only if the search ever
 // reaches it.
 // Tests: tests/regexp/EngineMatchTest.cpp, tests/regexp/EngineWalkTest.cpp,
-// tests/regexp/StressRegexpTest.cpp.
+// tests/regexp/EngineFrontierTest.cpp, tests/regexp/StressRegexpTest.cpp.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -242,6 +247,7 @@ class Engine {
       std::optional<MatchOut<E>> res;
       if (const auto* el = std::get_if<NFAEl<E>>(&node.elem)) {
         res = el->matcher(ctx, rest);
+        if (calls_) calls_->emplace_back(*it, !res ? -1 : res->isCustom() ? -2 : static_cast<std::int64_t>(res->count));
       } else if (const auto* br = std::get_if<NFABack<E>>(&node.elem)) {
         const SubexpText<E>* txt = findFM(*t.m, br->name);
         if (!txt) continue;
@@ -275,6 +281,10 @@ class Engine {
   }
 
   TextArena<E>& arena() { return arena_; }
+
+  // While set, every element tried is noted there in order: (position,
+  // -1 failed, -2 a user matcher's own result, else the number taken).
+  void noteCalls(std::vector<std::pair<int, std::int64_t>>* calls) { calls_ = calls; }
 
   // The texts of a thread on `pos` that a later step can read, in its
   // map's order: those a back reference names, and of those only the ones
@@ -595,6 +605,7 @@ class Engine {
 
   std::vector<Thread<E>> accRev_;
   std::vector<Thread<E>> s_;
+  std::vector<std::pair<int, std::int64_t>>* calls_ = nullptr;
   // A run of merges into accRev_[run_]: its positions so far, marked.
   static constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
   std::size_t run_ = kNoRun;
@@ -827,7 +838,9 @@ struct MatchSpan {
   std::optional<std::vector<E>> ownRest;  // ... unless a user matcher gave another
 };
 
-// The first match by priority, or nothing.
+// The first match by priority, or nothing, found by walking the tree of
+// threads depth-first: the reference that findMatch (below) answers as,
+// and its way for the searches the frontier cannot take.
 //
 // The threads of one start form a tree (each thread's successors, in
 // priority order), and the match is the first thread, in depth-first
@@ -861,13 +874,16 @@ struct MatchSpan {
 // `firstStartOnly` ends the search after the attempt at the start of the
 // input (for callers that need only a match starting there).
 // `rememberFrom` makes a search remember from that many threads on and
-// never stop (tests compare runs). The walk keeps pending siblings on a
+// never stop (tests compare runs). With a `budget`, the search gives up
+// (`*gaveUp` set, nothing found) before it expands more threads than that. The walk keeps pending siblings on a
 // heap stack; a frame is dropped before its last child is entered, so a
 // chain of single successors takes constant room.
 template <class E>
-std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data, std::size_t size,
-                                      std::optional<std::size_t> rememberFrom = std::nullopt,
-                                      bool firstStartOnly = false) {
+std::optional<MatchSpan<E>> findMatchWalk(const CompiledRegexp<E>& re, const E* data, std::size_t size,
+                                          std::optional<std::size_t> rememberFrom = std::nullopt,
+                                          bool firstStartOnly = false,
+                                          std::size_t budget = std::numeric_limits<std::size_t>::max(),
+                                          bool* gaveUp = nullptr) {
   using detail::Thread;
   const int k = re.intervals->get();
   const NFA<E>& nfa = re.nfa->get();
@@ -957,7 +973,10 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
         ++skipped;
         continue;
       }
-      ++expanded;
+      if (++expanded > budget) {
+        *gaveUp = true;
+        return std::nullopt;
+      }
       if (i == frames[depth - 1].size()) --depth;  // the children take this frame's place
       std::vector<Thread<E>>& children = push();
       engine.threadSuccessors(t, children);
@@ -1001,6 +1020,664 @@ std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data
     if (firstStartOnly || re.anchored->get() || start == size) return std::nullopt;
     if (remembering) tried->forgetBefore(data + start + 1);
   }
+}
+
+namespace detail {
+
+// The same search as findMatchWalk, run forwards over the input. The walk's
+// answer is the first thread in depth-first order (over the trees of every
+// start, one after the other) that stands on END alone or carries a
+// failure. The frontier keeps the threads not yet tried in that order, each
+// where it stands in the input, and tries them place by place: at place j
+// it takes the threads standing at j in order, replaces each by its
+// successors (those that took nothing are tried at once, in order), and
+// leaves the others for their own place. A thread on END alone, or a
+// failure, ends the list: everything after it comes later in that order.
+// The search is over once such a thread heads the list. A thread met again
+// at the same place behaves as the first one did and comes later: it is
+// dropped, which bounds the list by the automaton and the longest element.
+// A later start's tree comes after the trees before it, so its first
+// thread joins at the end of the list at its place, unless the list holds
+// an end already. The walk restarts only once a start has failed, and
+// only then asks whether the expression is anchored (which can fail): a
+// failure of that question waits at the end of the first start's list.
+//
+// Where no position carries sub-expression actions or back references,
+// a thread is its positions, counters and place: the list at j, taken
+// relative to j, is then a small state, and a step from it depends only on
+// what every element of the automaton does at j. Such steps are kept
+// (state, what the elements do) -> next state, with where each next thread
+// comes from, so that a long text costs a table lookup per element; what
+// the elements do is worked out once per distinct element when all of them
+// take one element each and decide by it alone.
+//
+// A thread that a user matcher moved out of the input cannot be placed:
+// the frontier then gives up and the walk answers.
+template <class E>
+class Frontier {
+  // Short searches end before a table pays for itself: by default the
+  // steps are kept as a table only from place kPlainFirst on.
+  static constexpr std::size_t kPlainFirst = 16;
+  // The threads met first at a place are not looked up: dropping a thread
+  // met again is optional (it only bounds the list), and a key costs more
+  // than the few threads of most places.
+  static constexpr std::size_t kFreeVisits = 8;
+
+ public:
+  // Steps are kept as a table from place `tableFrom` on.
+  Frontier(const CompiledRegexp<E>& re, const E* data, std::size_t size, bool firstStartOnly,
+           std::size_t tableFrom = kPlainFirst)
+      : tableFrom_(tableFrom),
+        k_(re.intervals->get()),
+        nfa_(re.nfa->get()),
+        end_(re.endPos->get()),
+        first_(re.firstPos->get()),
+        engine_(nfa_, end_, k_),
+        data_(data),
+        size_(size),
+        startCounters_(std::make_shared<const Counters>(static_cast<std::size_t>(k_) + 1, Interval::nill())),
+        startMap_(std::make_shared<const SubMap<E>>()) {
+    if (!firstStartOnly) {
+      try {
+        multiStart_ = !re.anchored->get();
+      } catch (...) {
+        deferred_ = std::current_exception();
+      }
+    }
+  }
+
+  // False when the frontier cannot take this search.
+  bool run() {
+    bool table = false;
+    if constexpr (std::is_integral_v<E>) table = cacheable();
+    return runPlain(table);
+  }
+  std::optional<MatchSpan<E>> take() { return std::move(result_); }
+
+ private:
+  enum Kind : std::uint8_t { kLive, kEnd, kError, kDeferred };
+  struct Item {
+    Thread<E> t;
+    std::size_t at = 0;       // where its rest starts
+    std::size_t start = 0;    // the start it belongs to
+    std::uint32_t origin = 0; // the list entry it comes from, this step
+    Kind kind = kLive;
+  };
+
+  Item startItem(std::size_t j) const {
+    Item x;
+    x.t.pos = first_;
+    x.t.ctxP = data_;
+    x.t.ctxN = j;
+    x.t.restP = data_ + j;
+    x.t.restN = size_ - j;
+    x.t.c = startCounters_;
+    x.t.m = startMap_;
+    x.at = j;
+    x.start = j;
+    return x;
+  }
+  Item deferredItem() const {
+    Item x;
+    x.kind = kDeferred;
+    return x;
+  }
+  static bool hasEnd(const std::vector<Item>& list) { return !list.empty() && list.back().kind != kLive; }
+  bool inInput(const Thread<E>& t) const {
+    return t.ctxOlder == nullptr && (t.ctxN == 0 || t.ctxP == data_) && t.restP == data_ + t.ctxN &&
+           t.restN == size_ - t.ctxN;
+  }
+
+  // The answer once x heads the list.
+  void finish(const Item& x) {
+    if (x.kind == kError) throw FatalError(*x.t.error);
+    if (x.kind == kDeferred) std::rethrow_exception(deferred_);
+    MatchSpan<E> span;
+    for (const auto& [name, txt] : *x.t.m) span.subexps.emplace_back(name, std::vector<E>(txt.p, txt.p + txt.n));
+    span.start = x.start;
+    span.match.assign(data_ + x.start, data_ + x.at);
+    span.restOffset = x.at;
+    result_ = std::move(span);
+  }
+
+
+  bool runPlain(bool table) {
+    cur_.clear();
+    for (std::size_t j = 0; j <= size_; ++j) {
+      if (j == 0) {
+        cur_.push_back(startItem(0));
+        if (deferred_) cur_.push_back(deferredItem());
+      } else if (multiStart_ && !hasEnd(cur_)) {
+        cur_.push_back(startItem(j));
+      }
+      if (!step(j)) return false;
+      std::swap(cur_, next_);
+      if (cur_.empty()) {
+        if (!multiStart_) break;
+      } else if (cur_.front().kind != kLive) {
+        finish(cur_.front());
+        return true;
+      }
+      if constexpr (std::is_integral_v<E>) {
+        if (table && j + 1 >= tableFrom_ && j < size_) return runCached(j + 1);
+      }
+    }
+    result_.reset();
+    return cur_.empty();
+  }
+
+  // Tries the threads of cur_ standing at j; the list after, in next_.
+  bool step(std::size_t j) {
+    next_.clear();
+    visited_.clear();
+    std::size_t expandedHere = 0;
+    for (std::size_t i = 0; i < cur_.size(); ++i) {
+      Item& it = cur_[i];
+      it.origin = static_cast<std::uint32_t>(i);
+      if (it.kind != kLive || it.at != j) {
+        next_.push_back(std::move(it));
+        continue;
+      }
+      stack_.clear();
+      stack_.push_back(std::move(it));
+      while (!stack_.empty()) {
+        Item x = std::move(stack_.back());
+        stack_.pop_back();
+        if (x.t.error) {
+          x.kind = kError;
+          next_.push_back(std::move(x));
+          return true;
+        }
+        if (x.t.pos.empty()) continue;
+        if (x.t.pos.size() == 1 && x.t.pos[0] == end_) {
+          x.kind = kEnd;
+          next_.push_back(std::move(x));
+          return true;
+        }
+        if (x.at != j) {
+          next_.push_back(std::move(x));
+          continue;
+        }
+        if (++expandedHere >= kFreeVisits && !firstVisit(x.t)) continue;
+        children_.clear();
+        engine_.threadSuccessors(x.t, children_);
+        if (engine_.takeAllTextsNowRead()) visited_.clear();
+        for (auto c = children_.rbegin(); c != children_.rend(); ++c) {
+          Item y;
+          if (!c->error) {
+            if (!inInput(*c)) return false;
+            y.at = c->ctxN;
+          }
+          y.t = std::move(*c);
+          y.start = x.start;
+          y.origin = x.origin;
+          stack_.push_back(std::move(y));
+        }
+      }
+    }
+    return true;
+  }
+
+  // What sets threads at one place apart: positions, the counters they
+  // still read, and the sub-expression texts a later step can read.
+  struct Visit {
+    OrdList pos;
+    Counters c;
+    bool texts = false;
+    SubMap<E> read;
+    bool operator==(const Visit& o) const {
+      return pos == o.pos && c == o.c && texts == o.texts && (!texts || read == o.read);
+    }
+  };
+  struct VisitHash {
+    std::size_t operator()(const Visit& v) const {
+      std::size_t h = hashMix(hashOf(v.pos), hashOf(v.c));
+      return v.texts ? hashMix(h, hashOf<E>(v.read)) : h;
+    }
+  };
+  bool firstVisit(const Thread<E>& t) {
+    Visit v;
+    v.pos = t.pos;
+    v.c = *t.c;
+    engine_.unusedCounters(t.pos, unused_);
+    for (long long l : unused_) v.c[static_cast<std::size_t>(l)] = Interval::nill();
+    if (!t.m->empty() && engine_.readTexts(*t.m, t.pos, v.read) && !v.read.empty()) v.texts = true;
+    else v.read.clear();
+    return visited_.insert(std::move(v)).second;
+  }
+
+  // ---- Steps kept as a table (no sub-expressions, no back references) ----
+
+  bool cacheable() const {
+    for (int p = 1; p <= nfa_.size(); ++p) {
+      const Node<E>& n = nfa_.at(p);
+      if (!n.ses.empty() || std::holds_alternative<NFABack<E>>(n.elem)) return false;
+    }
+    return true;
+  }
+
+  // A thread of a state: its positions and counters (numbered), where it
+  // stands relative to the place, and its kind. An end or failure keeps
+  // its place and start beside the state, not in it.
+  struct Slot {
+    std::int32_t key = 0;  // numbered (positions, counters); failures: numbered message
+    std::uint32_t rel = 0;
+    Kind kind = kLive;
+    bool operator==(const Slot& o) const { return key == o.key && rel == o.rel && kind == o.kind; }
+  };
+  struct SlotsHash {
+    std::size_t operator()(const std::vector<Slot>& v) const {
+      std::size_t h = v.size();
+      for (const Slot& s : v)
+        h = hashMix(h, (static_cast<std::size_t>(static_cast<std::uint32_t>(s.key)) << 34) ^
+                           (static_cast<std::size_t>(s.rel) << 2) ^ s.kind);
+      return h;
+    }
+  };
+  struct PairHash {
+    std::size_t operator()(const std::pair<OrdList, Counters>& p) const {
+      return hashMix(hashOf(p.first), hashOf(p.second));
+    }
+  };
+  struct Next {
+    std::int32_t state = -1;
+    std::vector<std::uint32_t> origin;  // per thread of the next state
+    std::vector<std::int64_t> endAt;    // per thread: place - j of an end found in this step, -1 otherwise
+    bool same = false;                  // leaves the state, its starts and ends as they were
+  };
+  struct State {
+    std::vector<Slot> slots;
+    std::int32_t root[2] = {-1, -1};  // per "joins a start": the node of trie_ that decides the step
+    // Where every element decides by itself alone: per "joins a start" and
+    // number of what the positions do with the element at hand, the step.
+    std::vector<std::int32_t> byElement[2];
+  };
+  // The steps from one state form a tree of the elements the step tried,
+  // in the order it tried them, branching on what each did; a leaf holds
+  // the step. Tried again in that order, the elements lead to the leaf of
+  // the same step, or to a branch not yet learnt.
+  struct TrieNode {
+    int pos = 0;              // the element tried here; 0 for a leaf
+    std::int32_t step = -1;   // a leaf's step
+    std::vector<std::pair<std::int64_t, std::int32_t>> kids;  // (what it did, node)
+  };
+
+  static constexpr std::size_t kMaxStates = 2048;
+  static constexpr std::size_t kMaxNodes = 1 << 16;
+
+  std::int32_t numberKey(const OrdList& pos, const Counters& c) {
+    auto [it, fresh] = keyNumbers_.try_emplace(std::make_pair(pos, c), static_cast<std::int32_t>(keys_.size()));
+    if (fresh) {
+      keys_.push_back({pos, c == *startCounters_ ? startCounters_ : std::make_shared<const Counters>(c)});
+    }
+    return it->second;
+  }
+  std::int32_t numberMessage(const std::string& m) {
+    auto [it, fresh] = messageNumbers_.try_emplace(m, static_cast<std::int32_t>(messages_.size()));
+    if (fresh) messages_.push_back(std::make_shared<const std::string>(m));
+    return it->second;
+  }
+  std::int32_t numberState(std::vector<Slot>&& slots) {
+    auto [it, fresh] = stateNumbers_.try_emplace(slots, static_cast<std::int32_t>(states_.size()));
+    if (fresh) {
+      states_.emplace_back();
+      states_.back().slots = std::move(slots);
+    }
+    return it->second;
+  }
+
+  // What the element at p does at j: -1 fails, -2 a user matcher's own
+  // result, else the number it takes. Asked once per place and element;
+  // where every element takes one element and decides by it alone, once
+  // per distinct element of the input.
+  std::int64_t outcome(int p, std::size_t j) {
+    const std::size_t i = static_cast<std::size_t>(p);
+    if (askedAt_[i] == j + 1) return answer_[i];
+    askedAt_[i] = j + 1;
+    if (oneElementOnly_ && j < size_) return answer_[i] = elementAnswers_[static_cast<std::size_t>(byElement(data_[j]))][i];
+    const auto& el = std::get<NFAEl<E>>(nfa_.at(p).elem);
+    const std::optional<MatchOut<E>> r = el.matcher(Consumed<E>(data_, j, nullptr), Rest<E>(data_ + j, size_ - j));
+    return answer_[i] = !r ? -1 : r->isCustom() ? -2 : static_cast<std::int64_t>(r->count);
+  }
+  // The number of what every position does with the element c.
+  std::int32_t byElement(E c) {
+    std::int32_t* n = nullptr;
+    if (static_cast<std::make_unsigned_t<E>>(c) < kSmall) {
+      n = &small_[static_cast<std::size_t>(static_cast<std::make_unsigned_t<E>>(c))];
+    } else {
+      n = &byElement_.try_emplace(c, -1).first->second;
+    }
+    if (*n < 0) {
+      std::vector<std::int64_t> all(static_cast<std::size_t>(nfa_.size()) + 1, -1);
+      const E one[1] = {c};
+      for (int p = 1; p <= nfa_.size(); ++p)
+        if (const auto* el = std::get_if<NFAEl<E>>(&nfa_.at(p).elem))
+          all[static_cast<std::size_t>(p)] = el->matcher(Consumed<E>(), Rest<E>(one, 1)) ? 1 : -1;
+      *n = static_cast<std::int32_t>(elementAnswers_.size());
+      elementAnswers_.push_back(std::move(all));
+    }
+    return *n;
+  }
+
+  // The threads of state s at j, with their starts and ends.
+  void materialize(std::int32_t s, std::size_t j) {
+    cur_.clear();
+    const std::vector<Slot>& slots = states_[static_cast<std::size_t>(s)].slots;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      const Slot& sl = slots[i];
+      Item x;
+      x.kind = sl.kind;
+      x.start = starts_[i];
+      if (sl.kind == kError) {
+        x.t.error = messages_[static_cast<std::size_t>(sl.key)];
+      } else if (sl.kind == kLive || sl.kind == kEnd) {
+        const auto& [pos, c] = keys_[static_cast<std::size_t>(sl.key)];
+        x.at = sl.kind == kLive ? j + sl.rel : ends_[i];
+        x.t.pos = pos;
+        x.t.c = c;
+        x.t.m = startMap_;
+        x.t.ctxP = data_;
+        x.t.ctxN = x.at;
+        x.t.restP = data_ + x.at;
+        x.t.restN = size_ - x.at;
+        x.t.consumedLen = x.at - x.start;
+      }
+      cur_.push_back(std::move(x));
+    }
+  }
+
+  // The step from state s at j with these outcomes; false to give up.
+  bool learn(std::int32_t s, std::size_t j, bool joins, Next& out) {
+    materialize(s, j);
+    if (joins) {
+      cur_.push_back(startItem(j));
+      if (j == 0 && deferred_) cur_.push_back(deferredItem());
+    }
+    calls_.clear();
+    engine_.noteCalls(&calls_);
+    const bool ok = step(j);
+    engine_.noteCalls(nullptr);
+    if (!ok) return false;
+    std::vector<Slot> slots;
+    out.origin.clear();
+    out.endAt.clear();
+    const std::size_t have = states_[static_cast<std::size_t>(s)].slots.size();
+    for (const Item& x : next_) {
+      Slot sl;
+      sl.kind = x.kind;
+      if (x.kind == kLive) {
+        sl.key = numberKey(x.t.pos, *x.t.c);
+        sl.rel = static_cast<std::uint32_t>(x.at - j - 1);
+      } else if (x.kind == kEnd) {
+        sl.key = numberKey(x.t.pos, *x.t.c);
+      } else if (x.kind == kError) {
+        sl.key = numberMessage(*x.t.error);
+      }
+      slots.push_back(sl);
+      out.origin.push_back(x.origin);
+      const bool fresh = x.kind == kEnd && (x.origin >= have ||
+                                            states_[static_cast<std::size_t>(s)].slots[x.origin].kind != kEnd);
+      out.endAt.push_back(fresh ? static_cast<std::int64_t>(x.at - j) : -1);
+    }
+    out.state = numberState(std::move(slots));
+    out.same = out.state == s;
+    for (std::size_t i = 0; i < out.origin.size() && out.same; ++i)
+      out.same = out.origin[i] == i && out.endAt[i] < 0;
+    return true;
+  }
+
+  // Forgets every kept step, keeping the state at hand.
+  std::int32_t forget(std::int32_t s) {
+    std::vector<Slot> slots = states_[static_cast<std::size_t>(s)].slots;
+    std::vector<std::pair<std::pair<OrdList, Counters>, bool>> keys;
+    for (const Slot& sl : slots)
+      if (sl.kind == kLive || sl.kind == kEnd) {
+        const auto& [pos, c] = keys_[static_cast<std::size_t>(sl.key)];
+        keys.push_back({{pos, *c}, true});
+      } else {
+        keys.push_back({{}, false});
+      }
+    std::vector<std::string> msgs;
+    for (const Slot& sl : slots) msgs.push_back(sl.kind == kError ? *messages_[static_cast<std::size_t>(sl.key)] : "");
+    states_.clear();
+    stateNumbers_.clear();
+    steps_.clear();
+    keys_.clear();
+    keyNumbers_.clear();
+    messages_.clear();
+    messageNumbers_.clear();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (keys[i].second) slots[i].key = numberKey(keys[i].first.first, keys[i].first.second);
+      else if (slots[i].kind == kError) slots[i].key = numberMessage(msgs[i]);
+    }
+    return numberState(std::move(slots));
+  }
+
+  // The leaf for the calls just noted, below `root`; -1 when they do not
+  // follow the tree (the step then is not a function of them).
+  std::int32_t insertPath(std::int32_t& root) {
+    if (root < 0) {
+      root = static_cast<std::int32_t>(trie_.size());
+      trie_.emplace_back();
+    }
+    std::int32_t node = root;
+    std::vector<std::int64_t> seen(static_cast<std::size_t>(nfa_.size()) + 1, -3);
+    for (const auto& [p, o] : calls_) {
+      std::int64_t& before = seen[static_cast<std::size_t>(p)];
+      if (before != -3) {
+        if (before != o) return -1;
+        continue;  // asked again at the same place: the same answer
+      }
+      before = o;
+      TrieNode* x = &trie_[static_cast<std::size_t>(node)];
+      if (x->pos == 0) {
+        if (x->step >= 0 || !x->kids.empty()) return -1;
+        x->pos = p;
+      } else if (x->pos != p) {
+        return -1;
+      }
+      std::int32_t next = -1;
+      for (const auto& [what, kid] : x->kids)
+        if (what == o) next = kid;
+      if (next < 0) {
+        next = static_cast<std::int32_t>(trie_.size());
+        trie_[static_cast<std::size_t>(node)].kids.emplace_back(o, next);
+        trie_.emplace_back();
+      }
+      node = next;
+    }
+    TrieNode& leaf = trie_[static_cast<std::size_t>(node)];
+    if (leaf.pos != 0 || leaf.step >= 0) return -1;
+    return node;
+  }
+
+  // The state of the list cur_ at place `base`, its starts and ends
+  // beside it.
+  std::int32_t stateOf(std::size_t base) {
+    std::vector<Slot> slots;
+    starts_.clear();
+    ends_.clear();
+    for (const Item& x : cur_) {
+      Slot sl;
+      sl.kind = x.kind;
+      if (x.kind == kLive) {
+        sl.key = numberKey(x.t.pos, *x.t.c);
+        sl.rel = static_cast<std::uint32_t>(x.at - base);
+      } else if (x.kind == kEnd) {
+        sl.key = numberKey(x.t.pos, *x.t.c);
+      } else if (x.kind == kError) {
+        sl.key = numberMessage(*x.t.error);
+      }
+      slots.push_back(sl);
+      starts_.push_back(x.start);
+      ends_.push_back(x.at);
+    }
+    return numberState(std::move(slots));
+  }
+
+  // Goes on from the list cur_ at place `from` by the table.
+  bool runCached(std::size_t from) {
+    oneElementOnly_ = true;
+    for (int p = 1; p <= nfa_.size(); ++p)
+      if (const auto* el = std::get_if<NFAEl<E>>(&nfa_.at(p).elem))
+        if (!el->matcher.template target<OneElementMatcher<E>>()) oneElementOnly_ = false;
+    small_.assign(kSmall, -1);
+    askedAt_.assign(static_cast<std::size_t>(nfa_.size()) + 1, 0);
+    answer_.assign(static_cast<std::size_t>(nfa_.size()) + 1, 0);
+    std::int32_t s = stateOf(from);
+    for (std::size_t j = from; j <= size_; ++j) {
+      const std::vector<Slot>& slots = states_[static_cast<std::size_t>(s)].slots;
+      const bool joins = j == 0 || (multiStart_ && (slots.empty() || slots.back().kind == kLive));
+      std::int32_t answers = -1;
+      if (oneElementOnly_ && j < size_) {
+        const auto u = static_cast<std::make_unsigned_t<E>>(data_[j]);
+        answers = u < kSmall && small_[static_cast<std::size_t>(u)] >= 0 ? small_[static_cast<std::size_t>(u)]
+                                                                        : byElement(data_[j]);
+        const std::vector<std::int32_t>& known = states_[static_cast<std::size_t>(s)].byElement[joins ? 1 : 0];
+        if (static_cast<std::size_t>(answers) < known.size() && known[static_cast<std::size_t>(answers)] >= 0) {
+          const std::int32_t n = known[static_cast<std::size_t>(answers)];
+          if (steps_[static_cast<std::size_t>(n)].same) continue;
+          if (!advance(s, j, n)) break;
+          if (done_) return true;
+          continue;
+        }
+      }
+      std::int32_t node = states_[static_cast<std::size_t>(s)].root[joins ? 1 : 0];
+      while (node >= 0 && trie_[static_cast<std::size_t>(node)].pos != 0) {
+        const TrieNode& x = trie_[static_cast<std::size_t>(node)];
+        const std::int64_t o = outcome(x.pos, j);
+        if (o == -2) return false;
+        std::int32_t next = -1;
+        for (const auto& [what, kid] : x.kids)
+          if (what == o) next = kid;
+        node = next;
+      }
+      std::int32_t n = node >= 0 ? trie_[static_cast<std::size_t>(node)].step : -1;
+      if (n < 0) {
+        if (states_.size() >= kMaxStates || trie_.size() >= kMaxNodes) {
+          s = forget(s);
+          trie_.clear();
+          --j;  // again, in the emptied tables
+          continue;
+        }
+        Next step;
+        if (!learn(s, j, joins, step)) return false;
+        const std::int32_t leaf = insertPath(states_[static_cast<std::size_t>(s)].root[joins ? 1 : 0]);
+        if (leaf < 0) return false;
+        n = static_cast<std::int32_t>(steps_.size());
+        steps_.push_back(std::move(step));
+        trie_[static_cast<std::size_t>(leaf)].step = n;
+      }
+      if (answers >= 0) {
+        std::vector<std::int32_t>& known = states_[static_cast<std::size_t>(s)].byElement[joins ? 1 : 0];
+        if (known.size() <= static_cast<std::size_t>(answers)) known.resize(static_cast<std::size_t>(answers) + 1, -1);
+        known[static_cast<std::size_t>(answers)] = n;
+      }
+      if (!advance(s, j, n)) break;
+      if (done_) return true;
+    }
+    result_.reset();
+    return states_[static_cast<std::size_t>(s)].slots.empty();
+  }
+
+  // Takes step n from state s at j: the next state in s, the starts and
+  // ends beside it; false when the list is empty and no start follows;
+  // done_ once an end or failure heads the list (the answer is set).
+  bool advance(std::int32_t& s, std::size_t j, std::int32_t n) {
+    const Next& step = steps_[static_cast<std::size_t>(n)];
+    if (step.same) return true;
+    const std::size_t have = states_[static_cast<std::size_t>(s)].slots.size();
+    starts2_.resize(step.origin.size());
+    ends2_.resize(step.origin.size());
+    for (std::size_t i = 0; i < step.origin.size(); ++i) {
+      const std::uint32_t from = step.origin[i];
+      starts2_[i] = from < have ? starts_[from] : j;
+      ends2_[i] = step.endAt[i] >= 0 ? j + static_cast<std::size_t>(step.endAt[i]) : (from < have ? ends_[from] : 0);
+    }
+    starts_.swap(starts2_);
+    ends_.swap(ends2_);
+    s = step.state;
+    const std::vector<Slot>& now = states_[static_cast<std::size_t>(s)].slots;
+    if (now.empty()) return multiStart_;
+    if (now.front().kind != kLive) {
+      materialize(s, j + 1);
+      finish(cur_.front());
+      done_ = true;
+    }
+    return true;
+  }
+
+  const std::size_t tableFrom_;
+  const int k_;
+  const NFA<E>& nfa_;
+  const int end_;
+  const OrdList& first_;
+  Engine<E> engine_;
+  const E* data_;
+  std::size_t size_;
+  std::shared_ptr<const Counters> startCounters_;
+  std::shared_ptr<const SubMap<E>> startMap_;
+  bool multiStart_ = false;
+  std::exception_ptr deferred_;
+  std::optional<MatchSpan<E>> result_;
+
+  std::vector<Item> cur_, next_, stack_;
+  std::vector<Thread<E>> children_;
+  std::unordered_set<Visit, VisitHash> visited_;
+  std::vector<long long> unused_;
+
+  static constexpr std::size_t kSmall = 256;
+  bool oneElementOnly_ = false;
+  bool done_ = false;
+  std::vector<std::int32_t> small_;
+  std::unordered_map<std::conditional_t<std::is_integral_v<E>, E, int>, std::int32_t> byElement_;
+  std::vector<std::vector<std::int64_t>> elementAnswers_;  // per distinct element: what each position does
+  std::vector<std::size_t> askedAt_;                      // per position: 1 + the place last asked
+  std::vector<std::int64_t> answer_;                      // per position: the answer there
+  std::vector<std::pair<int, std::int64_t>> calls_;
+  std::vector<TrieNode> trie_;
+  std::vector<std::pair<OrdList, std::shared_ptr<const Counters>>> keys_;
+  std::unordered_map<std::pair<OrdList, Counters>, std::int32_t, PairHash> keyNumbers_;
+  std::vector<std::shared_ptr<const std::string>> messages_;
+  std::unordered_map<std::string, std::int32_t> messageNumbers_;
+  std::vector<State> states_;
+  std::unordered_map<std::vector<Slot>, std::int32_t, SlotsHash> stateNumbers_;
+  std::vector<Next> steps_;
+  std::vector<std::size_t> starts_, ends_, starts2_, ends2_;
+};
+
+}  // namespace detail
+
+// The first match by priority, or nothing: the answer of findMatchWalk.
+// Most searches (a lexer's token, a substitution's next word) end within a
+// few hundred threads, and the walk finds those fastest; past that the
+// frontier takes over from the start, in room bounded by the automaton
+// where the walk's pending threads grow with the text. `rememberFrom` asks
+// for the walk itself (tests compare its runs).
+template <class E>
+std::optional<MatchSpan<E>> findMatch(const CompiledRegexp<E>& re, const E* data, std::size_t size,
+                                      std::optional<std::size_t> rememberFrom = std::nullopt,
+                                      bool firstStartOnly = false) {
+  if (!rememberFrom) {
+    constexpr std::size_t kWalkFirst = 128;
+    bool gaveUp = false;
+    std::optional<MatchSpan<E>> walked = findMatchWalk(re, data, size, std::nullopt, firstStartOnly, kWalkFirst, &gaveUp);
+    if (!gaveUp) return walked;
+    detail::Frontier<E> frontier(re, data, size, firstStartOnly);
+    if (frontier.run()) return frontier.take();
+  }
+  return findMatchWalk(re, data, size, rememberFrom, firstStartOnly);
+}
+
+// The forward search alone, its steps kept as a table from place
+// `tableFrom` on (tests compare it with the walk); nothing when it cannot
+// take the search.
+template <class E>
+std::optional<std::optional<MatchSpan<E>>> findMatchForward(const CompiledRegexp<E>& re, const E* data,
+                                                            std::size_t size, bool firstStartOnly, std::size_t tableFrom) {
+  detail::Frontier<E> frontier(re, data, size, firstStartOnly, tableFrom);
+  if (!frontier.run()) return std::nullopt;
+  return frontier.take();
 }
 
 // Runs a compiled expression over the input: the first match by priority,

@@ -11,10 +11,7 @@
 namespace vorn::regexp {
 
 Matcher<char32_t> matchAnyBut() {
-  return [](const Consumed<char32_t>&, const Rest<char32_t>& r) -> std::optional<MatchOut<char32_t>> {
-    if (r.empty() || r.front() == U'\n') return std::nullopt;
-    return MatchOut<char32_t>::take(1);
-  };
+  return OneElementMatcher<char32_t>{[](char32_t c) { return c != U'\n'; }};
 }
 
 BrefMatcher<char32_t> matchIBref() {

@@ -131,12 +131,21 @@ using UserMatcher = std::function<std::optional<std::pair<std::vector<E>, std::v
 // Standard matchers.
 
 // Any one element (a newline too).
+// A matcher that takes exactly one element and decides by that element
+// alone. Searches recognise it (Matcher::target) and decide it once per
+// distinct element rather than once per place in the input.
+template <class E>
+struct OneElementMatcher {
+  std::function<bool(const E&)> test;
+  std::optional<MatchOut<E>> operator()(const Consumed<E>&, const Rest<E>& r) const {
+    if (r.empty() || !test(r.front())) return std::nullopt;
+    return MatchOut<E>::take(1);
+  }
+};
+
 template <class E>
 Matcher<E> matchAny() {
-  return [](const Consumed<E>&, const Rest<E>& r) -> std::optional<MatchOut<E>> {
-    if (r.empty()) return std::nullopt;
-    return MatchOut<E>::take(1);
-  };
+  return OneElementMatcher<E>{[](const E&) { return true; }};
 }
 
 // Any one character but newline.
@@ -154,10 +163,7 @@ Matcher<E> matchNull() {
 // One element satisfying p.
 template <class E, class P>
 Matcher<E> matchEls(P p) {
-  return [p = std::move(p)](const Consumed<E>&, const Rest<E>& r) -> std::optional<MatchOut<E>> {
-    if (r.empty() || !p(r.front())) return std::nullopt;
-    return MatchOut<E>::take(1);
-  };
+  return OneElementMatcher<E>{[p = std::move(p)](const E& x) { return static_cast<bool>(p(x)); }};
 }
 
 // Element test with the given equality, x as the first operand.
