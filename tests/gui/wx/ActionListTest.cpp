@@ -15,7 +15,6 @@
 namespace vorn::gui::wx {
 namespace {
 
-using testing::screenPointOfRow;
 using testing::settle;
 using testing::waitUntil;
 
@@ -41,7 +40,7 @@ class ActionListTest : public ::testing::Test {
   // A real click on `row`; waits until the list has acted `actionsAfter`
   // times in all and the click is over.
   void clickRow(int row, std::size_t actionsAfter) {
-    const wxPoint p = screenPointOfRow(list, row);
+    const wxPoint p = testing::shownRow(list, row);
     ASSERT_NE(p.y, -1);
     ASSERT_TRUE(testing::click(p));
     waitUntil([&] { return actions.size() >= actionsAfter; }, "the list's action");

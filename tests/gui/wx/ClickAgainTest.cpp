@@ -164,13 +164,8 @@ class ClickAgainTest : public ::testing::Test {
   // A real click on `row` once the list shows it; what it causes has
   // happened when this returns.
   void clickRow(wxListBox* list, int row) {
-    wxPoint p;
-    ASSERT_TRUE(testing::waitUntil(
-        [&] {
-          p = screenPointOfRow(list, row);
-          return p.y != -1;
-        },
-        "row " + std::to_string(row) + " to show"));
+    const wxPoint p = testing::shownRow(list, row);
+    ASSERT_NE(p.y, -1) << "row " << row << " is not visible";
     ASSERT_TRUE(testing::click(p));
   }
   // Clicks `row` of `list` while `script` plays in the dialogs it opens, and

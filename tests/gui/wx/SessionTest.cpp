@@ -30,7 +30,6 @@ namespace vorn::gui::wx {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::screenPointOfRow;
 using testing::settle;
 using Strings = std::vector<std::string>;
 
@@ -153,7 +152,7 @@ class SessionTest : public ::testing::Test {
     clickAt(w->GetScreenRect().GetPosition() + w->GetSize() / 2);
   }
   void clickRow(wxListBox* list, int row) {
-    const wxPoint p = screenPointOfRow(list, row);
+    const wxPoint p = testing::shownRow(list, row);
     ASSERT_NE(p.y, -1) << "row " << row << " is not visible";
     clickAt(p);
   }

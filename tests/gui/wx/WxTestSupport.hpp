@@ -119,8 +119,10 @@ inline bool settle() {
 // before it (mapping and drawing included) has been carried out.
 inline void roundTrip() { wxGetMousePosition(); }
 
+// "<label> (<class>)", for messages.
 inline std::string nameOf(const wxWindow& window) {
-  return std::string(window.GetLabel().utf8_str()) + " (" + std::string(wxString(window.GetClassInfo()->GetClassName()).utf8_str()) + ")";
+  const wxString className = window.GetClassInfo()->GetClassName();
+  return std::string(window.GetLabel().utf8_str()) + " (" + std::string(className.utf8_str()) + ")";
 }
 
 // Has `window` drawn anew and waits until it was and the display shows it:
@@ -184,6 +186,20 @@ inline wxPoint screenPointOfRow(wxListBox* list, int n) {
     if (list->HitTest(wxPoint(10, y)) == n) return list->ClientToScreen(wxPoint(10, y + 3));
   }
   return wxPoint(-1, -1);
+}
+
+// The screen point of row `n` of `list` once the list shows that row; the
+// list may lay out rows it was just given only at its next frame.
+// (-1, -1), and a failed test, when it never does.
+inline wxPoint shownRow(wxListBox* list, int n) {
+  wxPoint p;
+  waitUntil(
+      [&] {
+        p = screenPointOfRow(list, n);
+        return p.y != -1;
+      },
+      "row " + std::to_string(n) + " of a list to show");
+  return p;
 }
 
 // What a command wrote on its standard output.
