@@ -121,12 +121,12 @@ Expect<wxMessageDialog> attention(wxWindow* const* parent, const std::string& me
 }
 
 // Saves a picture of the whole display when VORN_SCREENSHOTS is set, so
-// that a person can look at what a user sees: every shown window drawn
-// first.
+// that a person can look at what a user sees: every shown dialog drawn
+// first (the empty frame under them draws nothing of its own).
 void screenshot(const std::string& name) {
   if (!std::getenv("VORN_SCREENSHOTS")) return;
   for (wxWindow* w : wxTopLevelWindows)
-    if (w->IsShown()) testing::drawn(*w);
+    if (dynamic_cast<wxDialog*>(w) && w->IsShown()) testing::drawn(*w);
   fs::create_directories(VORN_SCREENSHOT_DIR);
   const std::string file = std::string(VORN_SCREENSHOT_DIR) + "/" + name + ".png";
   const std::string command = "import -window root '" + file + "'";
