@@ -126,14 +126,15 @@ inline std::string nameOf(const wxWindow& window) {
 }
 
 // Has `window` drawn anew and waits until it was and the display shows it:
-// a shown window is then on the screen, laid out at its size.
+// a shown window is then on the screen, laid out at its size, and what the
+// display said of it up to then (its focus included) has been handled.
 inline bool drawn(wxWindow& window) {
   const DeliveredEvents::Mark since = delivered().mark();
   window.Refresh();
   if (!waitUntil([&] { return delivered().paintedAfter(&window, since); }, "the drawing of " + nameOf(window)))
     return false;
   roundTrip();
-  return true;
+  return settle();
 }
 
 // Destroys the top-level `window` and waits until it is gone.
