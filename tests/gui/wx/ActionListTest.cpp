@@ -15,9 +15,8 @@
 namespace vorn::gui::wx {
 namespace {
 
-using testing::pump;
-using testing::pumpUntil;
-using testing::screenPointOfRow;
+using testing::settle;
+using testing::waitUntil;
 
 class ActionListTest : public ::testing::Test {
  protected:
@@ -34,24 +33,18 @@ class ActionListTest : public ::testing::Test {
     bindActionList(list, [this](int index) { actions.push_back(index); });
     frame->Show();
     frame->Layout();
-    pump();
+    testing::drawn(*frame);
   }
-  ~ActionListTest() override {
-    frame->Destroy();
-    pump(20);
-  }
+  ~ActionListTest() override { testing::destroyed(frame); }
 
   // A real click on `row`; waits until the list has acted `actionsAfter`
-  // times in all.
+  // times in all and the click is over.
   void clickRow(int row, std::size_t actionsAfter) {
-    const wxPoint p = screenPointOfRow(list, row);
+    const wxPoint p = testing::shownRow(list, row);
     ASSERT_NE(p.y, -1);
-    wxUIActionSimulator sim;
-    sim.MouseMove(p);
-    pump(50);
-    sim.MouseClick();
-    pumpUntil([&] { return actions.size() >= actionsAfter; });
-    pump(50);
+    ASSERT_TRUE(testing::click(p));
+    waitUntil([&] { return actions.size() >= actionsAfter; }, "the list's action");
+    settle();
   }
 
   wxFrame* frame;
@@ -68,10 +61,10 @@ TEST_F(ActionListTest, FocusOnAFreshListChoosesNothing) {
     e.Skip();
   });
   other->SetFocus();
-  pump();
+  settle();
   list->SetFocus();
-  pumpUntil([&] { return events > 0; }, 1000);
-  pump();
+  waitUntil([&] { return events > 0; }, "the selection that the focus makes");
+  settle();
   EXPECT_EQ(wxWindow::FindFocus(), list);
   // GTK selected row 0 for the focus alone and said so.
   EXPECT_EQ(events, 1);
@@ -86,15 +79,15 @@ TEST_F(ActionListTest, ClickAndKeyPressRunTheActionOncePerSelection) {
 
   wxUIActionSimulator sim;
   sim.Char(WXK_DOWN);
-  pumpUntil([&] { return actions.size() >= 2; });
-  pump(50);
+  waitUntil([&] { return actions.size() >= 2; }, "the list's action");
+  settle();
   EXPECT_EQ(actions, std::vector<int>({1, 2}));
   EXPECT_EQ(list->GetSelection(), 2);
 }
 
 TEST_F(ActionListTest, ClickAfterAnUndoneFocusSelectionChoosesTheRow) {
   list->SetFocus();
-  pump();
+  settle();
   ASSERT_EQ(list->GetSelection(), wxNOT_FOUND);
   clickRow(0, 1);
   EXPECT_EQ(actions, std::vector<int>({0}));
@@ -105,7 +98,7 @@ TEST_F(ActionListTest, ClickOnTheRowAlreadySelectedChoosesItAgain) {
   for (std::size_t clicks = 1; clicks <= 3; ++clicks) {
     clickRow(2, clicks);
     // Past GTK's double-click time.
-    pump(600);
+    testing::pauseAfterClick();
   }
   EXPECT_EQ(actions, std::vector<int>({2, 2, 2}));
   EXPECT_EQ(list->GetSelection(), 2);

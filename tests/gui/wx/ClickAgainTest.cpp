@@ -6,6 +6,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <string>
@@ -18,8 +19,7 @@
 namespace vorn::gui::wx {
 namespace {
 
-using testing::pump;
-using testing::pumpUntil;
+using testing::delivered;
 using testing::screenPointOfRow;
 
 // The real services; the file dialog answers with the auction document,
@@ -46,11 +46,6 @@ class CountingServices : public WxServices {
   }
 };
 
-void clickAt(wxPoint p) {
-  wxUIActionSimulator sim;
-  sim.MouseMove(p);
-  sim.MouseClick();
-}
 wxPoint centreOf(wxWindow* w) { return w->GetScreenRect().GetPosition() + w->GetSize() / 2; }
 
 // The modal dialog on top, if it is a T.
@@ -63,45 +58,80 @@ T* modalOnTop() {
   return found;
 }
 
-// What a user does inside modal dialogs, one step per tick of a timer
-// (timers tick in every event loop, the dialogs' own included). A step
-// gives false while what it needs has not shown up yet.
+// What a user does inside modal dialogs, one step after the other, played
+// by a timer (timers run in every event loop, the dialogs' own included).
+// A step is asked again on every tick until it says it is over, so each
+// one waits for what it needs, a dialog drawn or a click delivered, however
+// slow the machine.
 class UserScript : public wxTimer {
  public:
   using Step = std::function<bool()>;
   ~UserScript() override { Stop(); }
   void play(std::deque<Step> steps) {
     steps_ = std::move(steps);
-    ticksLeft_ = 60;
-    Start(150);
+    giveUpAt_ = std::chrono::steady_clock::now() + testing::hangLimit;
+    Start(10);
   }
   bool done() const { return steps_.empty(); }
   void Notify() override {
     if (!steps_.empty() && steps_.front()()) steps_.pop_front();
     // A click the window swallowed leaves a dialog open for good: end the
     // dialogs, so that the test fails instead of waiting for ever.
-    if (--ticksLeft_ > 0) return;
+    if (std::chrono::steady_clock::now() < giveUpAt_) return;
     if (!steps_.empty()) ADD_FAILURE() << steps_.size() << " steps of the script never happened";
     steps_.clear();
     if (auto* d = modalOnTop<PresenterDialog>()) d->EndModal(wxID_CANCEL);
   }
 
-  // Clicks whatever `where` finds in the modal dialog T once it shows.
+  // A real click on whatever `where` finds in the modal dialog T, once the
+  // dialog is drawn; over when the click's release has been handled.
   template <class T>
   static Step click(std::function<wxPoint(T&)> where) {
-    return [where] {
-      T* d = modalOnTop<T>();
-      if (!d) return false;
-      const wxPoint p = where(*d);
-      if (p.y == -1) return false;
-      clickAt(p);
-      return true;
+    enum class Phase { FindDialog, AwaitDrawing, AwaitPointer, AwaitRelease };
+    struct State {
+      Phase phase = Phase::FindDialog;
+      T* dialog = nullptr;
+      wxPoint point;
+      testing::DeliveredEvents::Mark since = 0;
+    };
+    return [where, s = State{}]() mutable {
+      switch (s.phase) {
+        case Phase::FindDialog:
+          s.dialog = modalOnTop<T>();
+          if (!s.dialog) return false;
+          s.since = delivered().mark();
+          s.dialog->Refresh();
+          s.phase = Phase::AwaitDrawing;
+          return false;
+        case Phase::AwaitDrawing:
+          if (modalOnTop<T>() != s.dialog) {
+            s.phase = Phase::FindDialog;
+            return false;
+          }
+          if (!delivered().paintedAfter(s.dialog, s.since)) return false;
+          s.point = where(*s.dialog);
+          if (s.point.y == -1) return false;
+          wxUIActionSimulator().MouseMove(s.point);
+          s.phase = Phase::AwaitPointer;
+          return false;
+        case Phase::AwaitPointer:
+          // Asking the display where the pointer is also makes sure that it
+          // has mapped the dialog.
+          if (wxGetMousePosition() != s.point) return false;
+          s.since = delivered().mark();
+          wxUIActionSimulator().MouseClick();
+          s.phase = Phase::AwaitRelease;
+          return false;
+        case Phase::AwaitRelease:
+          return delivered().releasedAfter(s.since);
+      }
+      return false;
     };
   }
-  // Lets about `ticks` ticks pass: a second click on a row within GTK's
-  // double-click time would be a double click.
-  static Step wait(int ticks) {
-    return [left = ticks]() mutable { return --left <= 0; };
+  // A person's pause before clicking the same row again: over once the
+  // next click can no longer make a double click with the last one.
+  static Step pause() {
+    return [] { return std::chrono::steady_clock::now() >= testing::doubleClickOver(); };
   }
   template <class T>
   static Step clickButton(wxButton* InsertionWidgets::*button) {
@@ -114,7 +144,7 @@ class UserScript : public wxTimer {
 
  private:
   std::deque<Step> steps_;
-  int ticksLeft_ = 0;
+  std::chrono::steady_clock::time_point giveUpAt_;
 };
 
 using Insertion = NodeInsertionDialogView;
@@ -125,33 +155,30 @@ class ClickAgainTest : public ::testing::Test {
   ClickAgainTest() {
     frame = new MainFrame(services);
     frame->Raise();
-    pump();
-    clickAt(centreOf(frame->loadXmlButton));
-    pump();
+    testing::drawn(*frame);
+    testing::click(centreOf(frame->loadXmlButton));
     clickRow(frame->xmlFileList, 0);
   }
-  ~ClickAgainTest() override {
-    frame->Destroy();
-    pump(20);
-  }
+  ~ClickAgainTest() override { testing::destroyed(frame); }
 
+  // A real click on `row` once the list shows it; what it causes has
+  // happened when this returns.
   void clickRow(wxListBox* list, int row) {
-    const wxPoint p = screenPointOfRow(list, row);
+    const wxPoint p = testing::shownRow(list, row);
     ASSERT_NE(p.y, -1) << "row " << row << " is not visible";
-    clickAt(p);
-    pump();
+    ASSERT_TRUE(testing::click(p));
   }
   // Clicks `row` of `list` while `script` plays in the dialogs it opens, and
   // waits until the script has ended and the dialogs are closed.
   void clickRowWith(wxListBox* list, int row, std::deque<UserScript::Step> steps) {
     script.play(std::move(steps));
     clickRow(list, row);
-    EXPECT_TRUE(pumpUntil([&] { return script.done() && !modalOnTop<PresenterDialog>(); }, 8000))
-        << "the script did not end";
+    EXPECT_TRUE(testing::waitUntil([&] { return script.done() && !modalOnTop<PresenterDialog>(); },
+                                   "the script to end"));
     script.Stop();
     // Past GTK's double-click time: the next click on the row is a click
     // of its own.
-    pump(600);
+    testing::pauseAfterClick();
   }
 
   CountingServices services;
@@ -189,14 +216,14 @@ TEST_F(ClickAgainTest, TheSameOperatorOpensItsDialogEachTime) {
                {UserScript::click<Insertion>([](Insertion& d) { return screenPointOfRow(d.insertionPointList, 0); }),
                 chooseAnd,
                 UserScript::clickButton<Boolean>(&InsertionWidgets::cancelButton),
-                UserScript::wait(4),
+                UserScript::pause(),
                 chooseAnd,
                 UserScript::clickRow<Boolean>(&InsertionWidgets::tagList, 0),
                 UserScript::clickButton<Boolean>(&InsertionWidgets::insertTagButton),
                 UserScript::clickRow<Boolean>(&InsertionWidgets::tagList, 1),
                 UserScript::clickButton<Boolean>(&InsertionWidgets::insertTagButton),
                 UserScript::clickButton<Boolean>(&InsertionWidgets::okButton),
-                UserScript::wait(4),
+                UserScript::pause(),
                 chooseAnd,
                 UserScript::clickButton<Boolean>(&InsertionWidgets::cancelButton),
                 cancelInsertion});

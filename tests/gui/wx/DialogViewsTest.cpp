@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,25 +121,68 @@ Expect<wxMessageDialog> attention(wxWindow* const* parent, const std::string& me
 }
 
 // Saves a picture of the whole display when VORN_SCREENSHOTS is set, so
-// that a person can look at what a user sees.
+// that a person can look at what a user sees: every shown dialog drawn
+// first (the empty frame under them draws nothing of its own).
 void screenshot(const std::string& name) {
   if (!std::getenv("VORN_SCREENSHOTS")) return;
-  for (int i = 0; i < 20; ++i) {
-    wxTheApp->Yield(true);
-    wxMilliSleep(10);
-  }
+  for (wxWindow* w : wxTopLevelWindows)
+    if (dynamic_cast<wxDialog*>(w) && w->IsShown()) testing::drawn(*w);
   fs::create_directories(VORN_SCREENSHOT_DIR);
   const std::string file = std::string(VORN_SCREENSHOT_DIR) + "/" + name + ".png";
   const std::string command = "import -window root '" + file + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+// The newest modal dialog that is a T, or none.
+template <class T>
+T* newestModal() {
+  T* found = nullptr;
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* d = dynamic_cast<T*>(w); d && d->IsModal()) found = d;
+  return found;
+}
+
+// Calls `act` from within the modal loop of the next modal dialog that is
+// a T, once that dialog is drawn (a timer that watches for it ticks in
+// every event loop).
+template <class T>
+class WhenDrawn : public wxTimer {
+ public:
+  explicit WhenDrawn(std::function<void(T&)> act) : act_(std::move(act)), running_(newestModal<T>()) {
+    Start(10);
+  }
+  ~WhenDrawn() override { Stop(); }
+  bool acted() const { return acted_; }
+  void Notify() override {
+    T* d = newestModal<T>();
+    if (d == running_) return;
+    if (d != dialog_) {
+      // A new dialog: ask for its drawing and watch for it.
+      dialog_ = d;
+      since_ = testing::delivered().mark();
+      if (d) d->Refresh();
+      return;
+    }
+    if (!d || !testing::delivered().paintedAfter(d, since_)) return;
+    Stop();
+    testing::roundTrip();
+    acted_ = true;
+    act_(*d);
+  }
+
+ private:
+  std::function<void(T&)> act_;
+  T* const running_;  // the modal dialog already there, not the next one
+  T* dialog_ = nullptr;
+  testing::DeliveredEvents::Mark since_ = 0;
+  bool acted_ = false;
+};
+
 // Runs `run`, which shows a dialog modally for real: once the dialog is on
 // screen, `script` runs inside its modal loop (and should end it); a guard
 // ends every modal run that hangs.
 void runModal(const std::function<void()>& run, const std::function<void()>& script) {
-  wxTimer start;
-  start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { script(); });
+  WhenDrawn<wxDialog> start([&](wxDialog&) { script(); });
   bool hung = false;
   wxTimer guard;
   guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -146,9 +190,10 @@ void runModal(const std::function<void()>& run, const std::function<void()>& scr
     for (wxWindow* w : wxTopLevelWindows)
       if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(0);
   });
-  start.StartOnce(300);
-  guard.StartOnce(20000);
+  guard.StartOnce(static_cast<int>(std::chrono::milliseconds(testing::hangLimit).count()));
   run();
+  start.Stop();
+  EXPECT_TRUE(start.acted()) << "the modal dialog was never drawn";
   EXPECT_FALSE(hung) << "a modal run did not end";
 }
 
@@ -188,10 +233,7 @@ struct Scratch {
 // a path set from code only once it has run its own events.
 void choosePath(wxFileDialog& dialog, const std::string& path) {
   dialog.SetPath(toWx(path));
-  for (int i = 0; i < 500 && fromWx(dialog.GetPath()) != path; ++i) {
-    wxTheApp->Yield(true);
-    wxMilliSleep(2);
-  }
+  testing::waitUntil([&] { return fromWx(dialog.GetPath()) == path; }, "the file dialog to take the path");
   EXPECT_EQ(fromWx(dialog.GetPath()), path);
 }
 
@@ -613,19 +655,19 @@ TEST(FuncDialogView, RealModalRunsNestOverEachOther) {
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(top->IsModal());
     // The nested dialog runs its own modal loop; a timer inside it acts.
-    wxTimer inner;
-    inner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      auto* nested = newestChild<FuncDialogView>(top);
-      ASSERT_NE(nested, nullptr);
-      EXPECT_TRUE(nested->IsModal());
-      EXPECT_EQ(fromWx(nested->GetTitle()), "Function:   append");
-      type(nested->arg1Entry, "X");
-      type(nested->arg2Entry, "Y");
+    WhenDrawn<FuncDialogView> inner([&](FuncDialogView& nested) {
+      EXPECT_EQ(nested.GetParent(), top);
+      EXPECT_EQ(&nested, newestChild<FuncDialogView>(top));
+      EXPECT_TRUE(nested.IsModal());
+      EXPECT_EQ(fromWx(nested.GetTitle()), "Function:   append");
+      type(nested.arg1Entry, "X");
+      type(nested.arg2Entry, "Y");
       screenshot("func_dialog_nested_modal");
-      press(nested->ok);
+      press(nested.ok);
     });
-    inner.StartOnce(300);
     choose(top->arg1Operator, 1);
+    inner.Stop();
+    EXPECT_TRUE(inner.acted()) << "the nested dialog was never drawn";
     EXPECT_EQ(fromWx(top->arg1Entry->GetValue()), "X ++ Y");
     type(top->arg2Entry, "Z");
     press(top->ok);

@@ -25,7 +25,6 @@ namespace vorn::gui::wx {
 namespace {
 
 using gui::testing::FakeServices;
-using testing::pump;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -36,11 +35,8 @@ std::vector<std::string> lines(const std::string& text) {
 
 class MainFrameTest : public ::testing::Test {
  protected:
-  MainFrameTest() : frame(new MainFrame(services)) { pump(); }
-  ~MainFrameTest() override {
-    frame->Destroy();
-    pump(20);
-  }
+  MainFrameTest() : frame(new MainFrame(services)) { testing::drawn(*frame); }
+  ~MainFrameTest() override { testing::destroyed(frame); }
 
   FakeServices services;
   MainFrame* frame;
@@ -232,7 +228,7 @@ TEST_F(MainFrameTest, ExtraHeightGoesToListsComboAndTextAreas) {
   const wxSize client = f.GetClientSize();
   f.SetClientSize(client.x, client.y + 200);
   f.Layout();
-  pump(50);
+  ASSERT_TRUE(testing::drawn(f));
   for (wxWindow* w : grow)
     EXPECT_GT(w->GetSize().y, before[w].height) << fromWx(w->GetClassInfo()->GetClassName());
   for (wxWindow* w : keep)
@@ -253,7 +249,7 @@ TEST_F(MainFrameTest, ExtraWidthGoesToTheWideControls) {
   const wxSize client = f.GetClientSize();
   f.SetClientSize(client.x + 200, client.y);
   f.Layout();
-  pump(50);
+  ASSERT_TRUE(testing::drawn(f));
   for (wxWindow* w : grow) EXPECT_GT(w->GetSize().x, before[w]) << fromWx(w->GetClassInfo()->GetClassName());
   for (wxWindow* w : keep) EXPECT_EQ(w->GetSize().x, before[w]) << fromWx(w->GetClassInfo()->GetClassName());
 }
@@ -288,7 +284,7 @@ TEST_F(MainFrameTest, QuitButtonsCloseTheFrame) {
     wxCommandEvent click(wxEVT_BUTTON, quit->GetId());
     click.SetEventObject(quit);
     quit->GetEventHandler()->ProcessEvent(click);
-    pump(20);
+    testing::waitUntil([&] { return destroyed; }, "the frame to close");
     EXPECT_TRUE(destroyed) << which;
     if (!destroyed) f->Destroy();
   }

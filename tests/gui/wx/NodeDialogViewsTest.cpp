@@ -386,7 +386,7 @@ void expectNodeDialogLayout(wxDialog& dialog, wxWindow* panel, const InsertionWi
   const std::size_t warningsBefore = testing::toolkitWarnings().size();
   dialog.Move(20, 20);
   dialog.Show();
-  testing::pump(300);
+  ASSERT_TRUE(testing::drawn(dialog)) << what;
   EXPECT_EQ(dialog.GetClientSize(), wxSize(500, 250)) << what;
   expectWholeRows(w.booleanOpList, 3, what + ", operators");
   expectWholeRows(w.tagList, std::min(3, static_cast<int>(w.tagList->GetCount())), what + ", tags");
@@ -394,7 +394,7 @@ void expectNodeDialogLayout(wxDialog& dialog, wxWindow* panel, const InsertionWi
   // The two lists share the column's height: neither takes it all.
   EXPECT_LT(std::abs(w.tagList->GetSize().y - w.booleanOpList->GetSize().y), 60) << what;
   dialog.Hide();
-  testing::pump(50);
+  testing::settle();
   const std::vector<std::string> warnings(testing::toolkitWarnings().begin() + warningsBefore,
                                           testing::toolkitWarnings().end());
   EXPECT_EQ(warnings, Strings{}) << what;
@@ -421,10 +421,10 @@ TEST_F(NodeDialogViewsTest, ListsShareTheirColumnWhateverTheVocabulary) {
 TEST_F(NodeDialogViewsTest, FocusAloneChoosesNoTag) {
   BooleanNodeDialogView view(f.frame, services, auctionTags(), {}, 1);
   view.Show();
-  testing::pump();
+  testing::drawn(view);
   for (wxListBox* list : {view.w.booleanOpList, view.w.tagList}) {
     list->SetFocus();
-    testing::pump();
+    testing::settle();
   }
   EXPECT_EQ(wxWindow::FindFocus(), view.w.tagList);
   EXPECT_EQ(view.w.tagList->GetSelection(), wxNOT_FOUND);

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
-#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <deque>
@@ -31,9 +30,7 @@ namespace vorn::gui::wx {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::pump;
-using testing::pumpUntil;
-using testing::screenPointOfRow;
+using testing::settle;
 using Strings = std::vector<std::string>;
 
 // The result that vorn-query gives for the session's query.
@@ -141,38 +138,32 @@ class SessionTest : public ::testing::Test {
     fs::copy_file(fs::path(VORN_SOURCE_DIR) / "examples" / "auction.xml", xmlPath);
     frame = new MainFrame(services);
     frame->Raise();
-    pump();
+    testing::drawn(*frame);
   }
   ~SessionTest() override {
-    frame->Destroy();
-    pump(20);
+    testing::destroyed(frame);
     fs::remove_all(dir);
   }
 
-  void clickAt(wxPoint p) {
-    wxUIActionSimulator sim;
-    sim.MouseMove(p);
-    pump(50);
-    sim.MouseClick();
-    pump();
-  }
+  // A real click; what it causes has happened when this returns.
+  void clickAt(wxPoint p) { EXPECT_TRUE(testing::click(p)) << "a click at " << p.x << "," << p.y; }
   void click(wxWindow* w) {
     ASSERT_TRUE(w->IsShownOnScreen());
     clickAt(w->GetScreenRect().GetPosition() + w->GetSize() / 2);
   }
   void clickRow(wxListBox* list, int row) {
-    const wxPoint p = screenPointOfRow(list, row);
+    const wxPoint p = testing::shownRow(list, row);
     ASSERT_NE(p.y, -1) << "row " << row << " is not visible";
     clickAt(p);
   }
   void showPage(int page) {
     frame->tabBook->SetSelection(page);
-    pump();
+    testing::drawn(*frame->tabBook->GetPage(page));
   }
   // The combo box as GTK reports a choice from its pop-up.
   void chooseCondition(int index) {
     testing::choose(frame->conditionCombo, index);
-    pump();
+    settle();
   }
   // One insertion through the insert-choice list.
   void insert(int row, InsertionResult answer) {
@@ -181,7 +172,7 @@ class SessionTest : public ::testing::Test {
     clickRow(frame->insertChoiceList, row);
     // The scripted dialog answers at once; a second click on the same row
     // within GTK's double-click time would be taken as a double click.
-    pump(600);
+    testing::pauseAfterClick();
     ASSERT_EQ(services.insertions.size(), before + 1) << "the insertion dialog did not open";
     // The choice stays selected; a click on it chooses it again.
     EXPECT_EQ(frame->insertChoiceList->GetSelection(), row);
@@ -293,7 +284,7 @@ TEST_F(SessionTest, ABuiltQueryThatDoesNotParseShowsLineTwo) {
   e.SetEventObject(f.resultTypeRadio);
   e.SetInt(1);
   f.resultTypeRadio->HandleWindowEvent(e);
-  pump();
+  settle();
   ASSERT_TRUE(f.maxCostEntry->IsEnabled());
   f.maxCostEntry->ChangeValue("abc");
   wxTEST_DIALOG(click(f.executeButton), ExpectAttention("Parse error at line 2", frame));

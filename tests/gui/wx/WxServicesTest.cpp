@@ -45,8 +45,10 @@ std::function<int(wxFileDialog*)> recordFileDialog(FileDialogSeen& seen, const s
     seen.filename = fromWx(d->GetFilename());
     seen.wildcard = fromWx(d->GetWildcard());
     if (id == wxID_OK) {
+      // The GTK chooser takes a path set from code once it has run its own
+      // events.
       d->SetPath(toWx(path));
-      testing::pump(200);
+      testing::waitUntil([&] { return fromWx(d->GetPath()) == path; }, "the file dialog to take the path");
     }
     return id;
   };

@@ -1,5 +1,6 @@
 // Entry of the window tests: starts wx without a main loop, makes every wx
-// assertion fail the running test, and records every warning of the
+// assertion fail the running test, records the events that the tests' waits
+// ask about, and records every warning of the
 // toolkit (GTK and GLib write them through GLib's log) for the tests to
 // check, still writing it to the error output.
 #include <glib.h>
@@ -47,7 +48,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   wxSetAssertHandler(failOnAssert);
+  wxEvtHandler::AddFilter(&vorn::gui::wx::testing::delivered());
   int status = RUN_ALL_TESTS();
+  wxEvtHandler::RemoveFilter(&vorn::gui::wx::testing::delivered());
   wxEntryCleanup();
   // A warning of the toolkit is a fault of the window, whichever test met it.
   if (const auto& warnings = vorn::gui::wx::testing::toolkitWarnings(); !warnings.empty()) {
