@@ -1,10 +1,12 @@
 // Root pairings. Tests: tests/query/RootPairingsReferenceTest.cpp
 //
-// A pairing is never judged by a second reading of the variables and
-// conditions: whether it passes is always what the answer step says of one
-// formed pairing. What is saved is the number of pairings formed: a factor
-// whose record cannot change the outcome is held at its first record while
-// the deciding factors are tried, and the outcome of each choice of those is
+// Whether a pairing passes is decided by the functions the answer step uses,
+// never by a second reading of the variables and conditions. What is saved
+// is the number of pairings formed. Where only match conditions decide,
+// each member record's bindings are summed up once and the pairings that can
+// pass are found from the sums (`PairingJudge`). Otherwise a factor whose
+// record cannot change the outcome is held at its first record while the
+// deciding factors are tried, and the outcome of each choice of those is
 // kept as one bit.
 #include "query/Pairings.hpp"
 
@@ -43,6 +45,26 @@ void eachChoice(const std::vector<std::shared_ptr<const AnswerList>>& factors, V
       at[k] = 0;
       if (k == 0) return;
     }
+  }
+}
+
+// Visits, in order, every choice of one record per factor that `seek`
+// admits: seek(k, from) moves factor k to its first admitted record from
+// `from` on (into `choice`), given the factors before it, or says there is
+// none. The first choice must exist.
+template <class Seek, class Visit>
+void eachAdmittedChoice(std::size_t n, const std::vector<std::size_t>& choice, Seek&& seek, Visit&& visit) {
+  for (std::size_t k = 0; k < n; ++k) seek(k, 0);
+  for (;;) {
+    visit(choice);
+    std::size_t k = n;
+    bool moved = false;
+    while (k > 0 && !moved) {
+      --k;
+      moved = seek(k, choice[k] + 1);
+    }
+    if (!moved) return;
+    for (std::size_t j = k + 1; j < n; ++j) seek(j, 0);
   }
 }
 
@@ -128,10 +150,10 @@ bool sameForEveryRecord(const AnswerList& factor) {
 // in the order of their ids (every node carries its own member's id, which
 // `plainIds` makes sure of), and binds each member's variables as the walk
 // over that member's record alone would. A pairing's bindings are then
-// those of its records put together; match conditions filter each binding on its own, and what the
-// driver asks of the whole (as many bindings found and kept as names
-// needed, each needed name answered) is a sum and a union over the
-// records. So a record is summed up once, and a pairing passes exactly when
+// those of its records put together; match conditions filter each binding
+// on its own, and what the driver asks of the whole (as many bindings found
+// and kept as names needed, each needed name answered) is a sum and a union
+// over the records. So a record is summed up once, and a pairing passes exactly when
 // the sum of its records' summaries does. Expression conditions combine
 // values across bindings and are left to the answer step.
 class PairingJudge {
@@ -564,18 +586,8 @@ void PairedAnswers::forEach(const std::function<void(const NodePos&)>& visit) co
       }
       return false;
     };
-    for (std::size_t k = 0; k < n; ++k) seek(k, 0);
-    for (;;) {
-      emit(choice);
-      std::size_t k = n;
-      bool moved = false;
-      while (k > 0 && !moved) {
-        --k;
-        moved = seek(k, choice[k] + 1);
-      }
-      if (!moved) return;
-      for (std::size_t j = k + 1; j < n; ++j) seek(j, 0);
-    }
+    eachAdmittedChoice(n, choice, seek, emit);
+    return;
   }
   std::vector<std::ptrdiff_t> ordinal(n, -1);
   for (std::size_t d = 0; d < s.deciding.size(); ++d) ordinal[s.deciding[d]] = static_cast<std::ptrdiff_t>(d);
@@ -599,18 +611,7 @@ void PairedAnswers::forEach(const std::function<void(const NodePos&)>& visit) co
       }
     return false;
   };
-  for (std::size_t k = 0; k < n; ++k) seek(k, 0);
-  for (;;) {
-    emit(choice);
-    std::size_t k = n;
-    bool moved = false;
-    while (k > 0 && !moved) {
-      --k;
-      moved = seek(k, choice[k] + 1);
-    }
-    if (!moved) return;
-    for (std::size_t j = k + 1; j < n; ++j) seek(j, 0);
-  }
+  eachAdmittedChoice(n, choice, seek, emit);
 }
 
 // Taking a pairing away walks its sons from the document's root and then

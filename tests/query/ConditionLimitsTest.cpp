@@ -18,14 +18,7 @@ namespace {
 using testsupport::dump;
 using testsupport::E;
 using testsupport::T;
-
-std::string outcome(const std::function<std::string()>& f) {
-  try {
-    return f();
-  } catch (const FatalError& e) {
-    return "FAIL " + e.text();
-  }
-}
+using testsupport::outcome;
 
 // The condition as the product of all combinations gives it.
 std::string byProduct(const ExprCondition& c, const std::vector<VarBinding>& bindings) {

@@ -21,14 +21,7 @@ namespace {
 using testsupport::dump;
 using testsupport::E;
 using testsupport::T;
-
-std::string outcome(const std::function<std::string()>& f) {
-  try {
-    return f();
-  } catch (const FatalError& e) {
-    return "FAIL " + e.text();
-  }
-}
+using testsupport::outcome;
 
 // The plain path: every combination built, then each evaluated in turn.
 std::vector<VarBinding> byProduct(const ExprCondition& c, const std::vector<VarBinding>& bindings) {

@@ -90,7 +90,7 @@ TEST(RootPairingsReference, EveryRunAsItsPairingsOneByOne) {
             const std::string got = shownOrFailure([&] {
               return evalExternalQuery("all", "E", document, c, filter, 1, pattern, count);
             });
-            ASSERT_EQ(got, want) << "round " << round << ": " << xml::show(pattern) << " " << document << " " << filter << " " << count
+            ASSERT_EQ(got, want) << xml::show(pattern) << " " << document << " " << filter << " " << count
                                  << (c.matchConditions.empty() ? "" : " " + c.matchConditions[0].pattern);
             ++compared;
           }
@@ -182,10 +182,11 @@ TEST(RootPairingsReference, RandomRunsAsTheirPairingsOneByOne) {
     const std::string got =
         shownOrFailure([&] { return evalExternalQuery("all", "E", document, c, filter, 1, pattern, count); });
     std::string shownConditions;
-    for (const MatchCondition& m : c.matchConditions) shownConditions += " &" + m.variable + " match " + m.pattern + "&";
+    for (const MatchCondition& m : c.matchConditions)
+      shownConditions += " &" + m.variable + " match " + m.pattern + "&";
     for (const ExprCondition& e : c.exprConditions) shownConditions += " &" + e.text + "&";
-    ASSERT_EQ(got, want) << "round " << round << ": " << xml::show(pattern) << " " << document << shownConditions << " " << filter << " "
-                         << count;
+    ASSERT_EQ(got, want) << "round " << round << ": " << xml::show(pattern) << " " << document << shownConditions
+                         << " " << filter << " " << count;
   }
 }
 

@@ -2,6 +2,7 @@
 // by the tests of variables, conditions, answer removal and whole runs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -36,6 +37,16 @@ inline std::string dump(const std::vector<VarBinding>& bs) {
     for (const Tree& t : b.trees) s += " " + dump(t);
   }
   return s;
+}
+
+// The text that `f` gives, or "FAIL " and the text of the FatalError it
+// throws.
+inline std::string outcome(const std::function<std::string()>& f) {
+  try {
+    return f();
+  } catch (const FatalError& e) {
+    return "FAIL " + e.text();
+  }
 }
 
 // The tree that `f` gives, shown, or "fails: " and the report of the
