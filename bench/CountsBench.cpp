@@ -68,4 +68,36 @@ void BM_CountWideChild(benchmark::State& state) {
 }
 BENCHMARK(BM_CountWideChild)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// Roots of members, counted from the members' answers counted by cost:
+// count (filterAllBest and(site(to()), site(to()))): width^2 pairings.
+void BM_CountRootAnd(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  run(state, "\ncount (filterAllBest and(site(to()), site(to())) in file '" + toFile(width) + "' (P))", width);
+}
+BENCHMARK(BM_CountRootAnd)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// count 0 (filterAllExact or(site(to()), name())).
+void BM_CountRootOr(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  run(state, "\ncount 0 (filterAllExact or(site(to()), name()) in file '" + toFile(width) + "' (P))", width);
+}
+BENCHMARK(BM_CountRootOr)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// count (filterAllBest xor(site(to() | item()), to())).
+void BM_CountRootXor(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  run(state, "\ncount (filterAllBest xor(site(to() | item()), to()) in file '" + toFile(width) + "' (P))", width);
+}
+BENCHMARK(BM_CountRootXor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// count (filterAllExact and(name(), ... width times) in site(name('a'), name('b'), name('c')) (P)):
+// 3^width pairings of members.
+void BM_CountRootMembers(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  std::string members;
+  for (int k = 0; k < width; ++k) members += k == 0 ? "name()" : ", name()";
+  run(state, "\ncount (filterAllExact and(" + members + ") in site(name('a'), name('b'), name('c')) (P))", width);
+}
+BENCHMARK(BM_CountRootMembers)->Arg(12)->Arg(100)->Arg(900)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -138,69 +138,134 @@ using LabelOf = std::function<std::string_view(int)>;
 // happens about 500 levels down).
 std::atomic<bool> costLimitHit{false};
 
-// The least of any window of a growing sequence of values, in constant
-// time: a sparse table (row k holds the least of each run of 2^k values)
-// filled in when a wide window is asked about, whose front can be cut off.
-// Narrow windows are read directly.
+// The least of any window of a growing sequence of values, and the first
+// or last value of a window at most a bound. The values are cut in blocks
+// of kBlock; a sparse table over the blocks' minima (row k holds the least
+// of each run of 2^k blocks) answers for the whole blocks of a window, and
+// the two partial blocks at its ends are read directly. The table is filled
+// in when a wide window is asked about, and the front of the sequence can
+// be cut off. Its size is the values' plus n / kBlock * log2(n / kBlock),
+// under twice the values' however many there are: a million values hold
+// about 4.5 MB, where a table over the values themselves held 20 rows of
+// them.
 class WindowMin {
  public:
-  void push(int value) { values_.push_back(value); }
+  void push(int value) {
+    values_.push_back(value);
+    if (values_.size() % kBlock == 0) {
+      const auto b = values_.end() - static_cast<std::ptrdiff_t>(kBlock);
+      blocks_.push(*std::min_element(b, values_.end()));
+    }
+  }
   void dropFront(std::size_t count) {
-    values_.erase(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(count));
-    for (auto& row : rows_)
-      row.erase(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(std::min(count, row.size())));
+    // Whole blocks go; the values of a partial one stay, unread, as skew.
+    const std::size_t blocks = (skew_ + count) / kBlock;
+    values_.erase(values_.begin(), values_.begin() + offset(blocks * kBlock));
+    skew_ = skew_ + count - blocks * kBlock;
+    blocks_.dropFront(blocks);
   }
   // The least value of [from, to), from < to.
   int least(std::size_t from, std::size_t to) const {
-    if (to - from <= kNarrow) return *std::min_element(values_.begin() + offset(from), values_.begin() + offset(to));
-    fill();
-    const std::size_t k = rowFor(to - from);
-    return std::min(row(k)[from], row(k)[to - (std::size_t{1} << k)]);
+    from += skew_, to += skew_;
+    const std::size_t bf = (from + kBlock - 1) / kBlock, bt = to / kBlock;
+    if (bf >= bt) return *std::min_element(at(from), at(to));
+    int m = blocks_.least(bf, bt);
+    if (from < bf * kBlock) m = std::min(m, *std::min_element(at(from), at(bf * kBlock)));
+    if (bt * kBlock < to) m = std::min(m, *std::min_element(at(bt * kBlock), at(to)));
+    return m;
+  }
+  // The first index of [from, to) whose value is at most bound, or to when
+  // there is none.
+  std::size_t nextAtMost(std::size_t from, std::size_t to, int bound) const {
+    from += skew_, to += skew_;
+    const std::size_t bf = (from + kBlock - 1) / kBlock, bt = to / kBlock;
+    if (bf >= bt) return scanFirst(from, to, bound) - skew_;
+    if (const std::size_t i = scanFirst(from, bf * kBlock, bound); i < bf * kBlock) return i - skew_;
+    const std::size_t b = blocks_.nextAtMost(bf, bt, bound);
+    if (b < bt) return scanFirst(b * kBlock, (b + 1) * kBlock, bound) - skew_;
+    return scanFirst(bt * kBlock, to, bound) - skew_;
   }
   // The first and the last index of [from, to) whose value is at most bound;
   // one must exist.
-  std::size_t firstAtMost(std::size_t from, std::size_t to, int bound) const {
-    if (to - from > kNarrow) {
+  std::size_t firstAtMost(std::size_t from, std::size_t to, int bound) const { return nextAtMost(from, to, bound); }
+  std::size_t lastAtMost(std::size_t from, std::size_t to, int bound) const {
+    from += skew_, to += skew_;
+    const std::size_t bf = (from + kBlock - 1) / kBlock, bt = to / kBlock;
+    if (bf >= bt) return scanLast(from, to, bound) - skew_;
+    if (const std::size_t i = scanLast(bt * kBlock, to, bound); i < to) return i - skew_;
+    const std::size_t b = blocks_.prevAtMost(bf, bt, bound);
+    if (b < bt) return scanLast(b * kBlock, (b + 1) * kBlock, bound) - skew_;
+    const std::size_t i = scanLast(from, bf * kBlock, bound);
+    return (i < bf * kBlock ? i : to) - skew_;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 32;
+  static std::ptrdiff_t offset(std::size_t i) { return static_cast<std::ptrdiff_t>(i); }
+  std::vector<int>::const_iterator at(std::size_t i) const { return values_.begin() + offset(i); }
+  // The first index of [from, to) at most bound, else to; the last, else to.
+  std::size_t scanFirst(std::size_t from, std::size_t to, int bound) const {
+    while (from < to && values_[from] > bound) ++from;
+    return from;
+  }
+  std::size_t scanLast(std::size_t from, std::size_t to, int bound) const {
+    for (std::size_t i = to; i > from; --i)
+      if (values_[i - 1] <= bound) return i - 1;
+    return to;
+  }
+
+  // The sparse table over the blocks' minima.
+  class Blocks {
+   public:
+    void push(int value) { mins_.push_back(value); }
+    void dropFront(std::size_t count) {
+      mins_.erase(mins_.begin(), mins_.begin() + offset(count));
+      for (auto& row : rows_) row.erase(row.begin(), row.begin() + offset(std::min(count, row.size())));
+    }
+    int least(std::size_t from, std::size_t to) const {
+      fill();
+      const std::size_t k = rowFor(to - from);
+      return std::min(row(k)[from], row(k)[to - (std::size_t{1} << k)]);
+    }
+    // The first block of [from, to) whose least is at most bound, else to.
+    std::size_t nextAtMost(std::size_t from, std::size_t to, int bound) const {
       fill();
       for (std::size_t k = rowFor(to - from) + 1; k-- > 0;)
         if (from + (std::size_t{1} << k) <= to && row(k)[from] > bound) from += std::size_t{1} << k;
       return from;
     }
-    while (values_[from] > bound) ++from;
-    return from;
-  }
-  std::size_t lastAtMost(std::size_t from, std::size_t to, int bound) const {
-    if (to - from > kNarrow) {
+    // The last such block, else to.
+    std::size_t prevAtMost(std::size_t from, std::size_t to, int bound) const {
       fill();
+      std::size_t end = to;
       for (std::size_t k = rowFor(to - from) + 1; k-- > 0;)
-        if (to >= from + (std::size_t{1} << k) && row(k)[to - (std::size_t{1} << k)] > bound)
-          to -= std::size_t{1} << k;
-      return to - 1;
+        if (end >= from + (std::size_t{1} << k) && row(k)[end - (std::size_t{1} << k)] > bound)
+          end -= std::size_t{1} << k;
+      return end == from ? to : end - 1;
     }
-    while (values_[to - 1] > bound) --to;
-    return to - 1;
-  }
 
- private:
-  static constexpr std::size_t kNarrow = 32;
-  static std::size_t rowFor(std::size_t width) { return static_cast<std::size_t>(std::bit_width(width)) - 1; }
-  static std::ptrdiff_t offset(std::size_t i) { return static_cast<std::ptrdiff_t>(i); }
-  // Row k: the values for k = 0, the least of each run of 2^k after.
-  const std::vector<int>& row(std::size_t k) const { return k == 0 ? values_ : rows_[k - 1]; }
-  // Brings every row up to the values pushed so far.
-  void fill() const {
-    const std::size_t n = values_.size();
-    for (std::size_t k = 1; (std::size_t{1} << k) <= n; ++k) {
-      if (rows_.size() < k) rows_.emplace_back();
-      const std::vector<int>& below = row(k - 1);
-      std::vector<int>& here = rows_[k - 1];
-      const std::size_t half = std::size_t{1} << (k - 1);
-      for (std::size_t j = here.size(); j + (std::size_t{1} << k) <= n; ++j)
-        here.push_back(std::min(below[j], below[j + half]));
+   private:
+    static std::size_t rowFor(std::size_t width) { return static_cast<std::size_t>(std::bit_width(width)) - 1; }
+    const std::vector<int>& row(std::size_t k) const { return k == 0 ? mins_ : rows_[k - 1]; }
+    // Brings every row up to the blocks pushed so far.
+    void fill() const {
+      const std::size_t n = mins_.size();
+      for (std::size_t k = 1; (std::size_t{1} << k) <= n; ++k) {
+        if (rows_.size() < k) rows_.emplace_back();
+        const std::vector<int>& below = row(k - 1);
+        std::vector<int>& here = rows_[k - 1];
+        const std::size_t half = std::size_t{1} << (k - 1);
+        for (std::size_t j = here.size(); j + (std::size_t{1} << k) <= n; ++j)
+          here.push_back(std::min(below[j], below[j + half]));
+      }
     }
-  }
+    std::vector<int> mins_;
+    mutable std::vector<std::vector<int>> rows_;
+  };
+
   std::vector<int> values_;
-  mutable std::vector<std::vector<int>> rows_;
+  std::size_t skew_ = 0;  // values before the first block's start, never read
+  Blocks blocks_;         // the least of each whole block of values_ after skew_
 };
 
 // The records of a leaf's shared candidate list, each raised by a fixed
@@ -303,8 +368,11 @@ class JoinStream : public Stream {
       } else {
         // Branch 0 builds every tie; branch n only needs to know there are n.
         const std::size_t wanted = branch_ == 0 ? to - from : static_cast<std::size_t>(branch_);
-        for (std::size_t at = from; at < to && kept.size() < wanted && mins_.least(at, to) == best;) {
-          const std::size_t i = mins_.firstAtMost(at, to, best);
+        // Nothing in the window is below best: the ties are the values at
+        // most best.
+        for (std::size_t at = from; at < to && kept.size() < wanted;) {
+          const std::size_t i = mins_.nextAtMost(at, to, best);
+          if (i == to) break;
           kept.push_back(i);
           at = i + 1;
         }
@@ -397,6 +465,9 @@ class Tally {
   }
   // Whether the count is less than k.
   bool below(std::uint64_t k) const { return !big_ && n_ < k; }
+  // Whether the count is a machine word, and that word.
+  bool isWord() const { return !big_; }
+  std::uint64_t word() const { return n_; }
   BigCount value() const { return big_ ? *big_ : BigCount(n_); }
 
  private:
@@ -587,7 +658,12 @@ class CountJoinStream : public CountStream {
       }
       if (addRenCost_) r.cost += r.renCost;
       mins_.push(r.cost + r.level);
-      buf_.push_back(Buffered{r.pre, std::move(r.n)});
+      Buffered b{r.pre, 0, r.n.word()};
+      if (!r.n.isWord()) {
+        bigs_.push_back(std::move(r.n));
+        b.big = static_cast<std::uint32_t>(bigs_.size());
+      }
+      buf_.push_back(b);
     }
   }
 
@@ -612,9 +688,11 @@ class CountJoinStream : public CountStream {
       } else {
         // Branch n only needs to know there are n.
         const auto wanted = static_cast<std::uint64_t>(branch_);
-        for (std::size_t at = from; at < to && (branch_ == 0 || kept.below(wanted)) && mins_.least(at, to) == best;) {
-          const std::size_t i = mins_.firstAtMost(at, to, best);
-          if (!any) kept = buf_[i].n; else kept += buf_[i].n;
+        for (std::size_t at = from; at < to && (branch_ == 0 || kept.below(wanted));) {
+          const std::size_t i = mins_.nextAtMost(at, to, best);
+          if (i == to) break;
+          const Tally n = buf_[i].big == 0 ? Tally(buf_[i].n) : bigs_[buf_[i].big - 1];
+          if (!any) kept = n; else kept += n;
           any = true;
           at = i + 1;
         }
@@ -646,9 +724,13 @@ class CountJoinStream : public CountStream {
     has_ = true;
   }
 
+  // A child record as the join reads it again: its anchor and how many
+  // answers it stands for, 16 bytes (a million of them are a million
+  // answers under one candidate).
   struct Buffered {
     int pre;
-    Tally n;
+    std::uint32_t big;  // 0: n is the count; else bigs_[big - 1] is
+    std::uint64_t n;
   };
   std::shared_ptr<const AnswerList> cands_;
   CountStreamPtr child_;
@@ -659,6 +741,7 @@ class CountJoinStream : public CountStream {
   bool addRenCost_;
   std::size_t ci_ = 0;
   std::vector<Buffered> buf_;
+  std::vector<Tally> bigs_;  // the counts beyond a machine word, never dropped
   WindowMin mins_;  // cost + level of every record in buf_
   std::size_t base_ = 0;
   bool childDone_ = false;
@@ -1350,9 +1433,14 @@ AnswerCount countRoot(const V& v, const typename V::Node& query, const std::func
                               delCost, marks, mode, type);
   AnswerCount result;
   Tally total = 0;
+  // Answers by cost; a run of answers of one cost meets one entry.
+  std::map<int, Tally> byCost;
+  auto last = byCost.end();
   auto see = [&](int cost, const Tally& n) {
     result.any = true;
     if (threshold < 0 || cost <= threshold) total += n;
+    if (last == byCost.end() || last->first != cost) last = byCost.try_emplace(cost, 0).first;
+    last->second += n;
   };
   if (start.leaf) {
     for (const NodePos& r : start.cands) see(r.cost + r.renCost, 1);
@@ -1362,6 +1450,7 @@ AnswerCount countRoot(const V& v, const typename V::Node& query, const std::func
     for (CountRec r; s->next(r);) see(r.cost + r.renCost, r.n);
   }
   result.count = total.value();
+  for (const auto& [cost, n] : byCost) result.byCost.emplace(cost, n.value());
   return result;
 }
 

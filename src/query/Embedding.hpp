@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <string_view>
@@ -175,14 +176,19 @@ AnswerList evaluateQuery(const FlatPattern& query, const AnswerList& parentCandi
                          int delCost, const SearchTypes& marks, SearchMode mode,
                          SearchType type);
 
+// How many answers there are of each cost; empty when there is none.
+using CostCounts = std::map<std::int64_t, BigCount>;
+
 // The answers of evaluateQuery counted, not listed: whether there is any,
-// and how many cost at most `threshold` (all of them when it is negative).
+// how many cost at most `threshold` (all of them when it is negative), and
+// how many there are of each cost.
 // Answers that differ only in their trees are counted together, never
 // built, so a group's ways of pairing its sons' answers cost their count's
 // digits, not their number. The same failures at the same points.
 struct AnswerCount {
   bool any = false;  // evaluateQuery gives at least one answer
   BigCount count;    // the answers of cost at most the threshold
+  CostCounts byCost;  // every answer, by cost
 };
 AnswerCount countQuery(const xml::Tree& query, const QueryMapping& queryMapping, const SumDelCost& sumDelCost,
                        const AnswerList& parentCandidates, const std::string& rootId,

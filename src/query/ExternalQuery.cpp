@@ -240,6 +240,153 @@ RootAnswers foldList(const MemberChain& chain, Combinator combine) {
 
 enum class FoldKind { andAll, andBest, orAll, orBest, xorAll, xorBest };
 
+// ---- Counted folds -----------------------------------------------------------
+//
+// A fold's answers depend on its members' answers only through their costs
+// and their number (the trees are joined, never looked into), so the folds
+// below give, from each member's answers counted by cost, the fold's answers
+// counted by cost: the same members evaluated in the same order, the same
+// ones left unevaluated, no answer listed.
+
+// Member k's answers by cost; none where they must be listed.
+std::optional<CostCounts> memberCosts(const MemberChain& chain, std::size_t k) {
+  const SubQueryResult& r = chain.at(k);
+  if (!r.costs) return std::nullopt;
+  return r.costs();
+}
+
+std::int64_t leastOf(const CostCounts& c) { return c.begin()->first; }
+
+// extTieGroup counted: the answers of least cost of a non-empty count.
+CostCounts tiesOf(const CostCounts& c) { return CostCounts{*c.begin()}; }
+
+// Every pairing of an answer of each side, by summed cost.
+CostCounts pairedCosts(const CostCounts& left, const CostCounts& right) {
+  CostCounts out;
+  for (const auto& [x, n] : left)
+    for (const auto& [y, m] : right) {
+      BigCount t = n;
+      t *= m;
+      out[x + y] += t;
+    }
+  return out;
+}
+
+// foldAndAll counted.
+std::optional<CostCounts> countAndAll(const MemberChain& chain) {
+  std::optional<CostCounts> acc = memberCosts(chain, 0);
+  if (!acc || acc->empty()) return acc;
+  for (std::size_t k = 1; k < chain.size(); ++k) {
+    const std::optional<CostCounts> a = memberCosts(chain, k);
+    if (!a || a->empty()) return a;
+    *acc = pairedCosts(*acc, *a);
+  }
+  return acc;
+}
+
+// foldAndBest counted: one answer, the sum of the members' least costs.
+std::optional<CostCounts> countAndBest(const MemberChain& chain) {
+  std::int64_t cost = 0;
+  for (std::size_t k = 0; k < chain.size(); ++k) {
+    const std::optional<CostCounts> a = memberCosts(chain, k);
+    if (!a || a->empty()) return a;
+    cost += leastOf(*a);
+  }
+  return CostCounts{{cost, BigCount(1)}};
+}
+
+// foldOrAll counted: the running tie group, or the product of the tie
+// groups of members of equal least costs.
+std::optional<CostCounts> countOrAll(const MemberChain& chain) {
+  std::optional<CostCounts> acc = memberCosts(chain, 0);
+  if (!acc) return acc;
+  bool product = false;
+  std::int64_t productCost = 0;
+  BigCount pairings;  // of the product
+  for (std::size_t k = 1; k < chain.size(); ++k) {
+    const std::optional<CostCounts> a = memberCosts(chain, k);
+    if (!a) return a;
+    const bool accEmpty = !product && acc->empty();
+    if (accEmpty) {
+      if (!a->empty()) *acc = tiesOf(*a);
+      continue;
+    }
+    const std::int64_t x = product ? productCost : leastOf(*acc);
+    if (a->empty() || x < leastOf(*a)) {
+      if (!product) *acc = tiesOf(*acc);
+      continue;
+    }
+    const std::int64_t y = leastOf(*a);
+    if (x > y) {
+      product = false;
+      *acc = tiesOf(*a);
+      continue;
+    }
+    if (!product) pairings = acc->begin()->second;
+    pairings *= a->begin()->second;
+    product = true;
+    productCost = x + y;
+  }
+  if (product) return CostCounts{{productCost, pairings}};
+  return acc;
+}
+
+// foldOrBest counted: one answer, of the least cost of all members, or of
+// the sum of the equal least costs.
+std::optional<CostCounts> countOrBest(const MemberChain& chain) {
+  bool any = false;
+  std::int64_t cost = 0;
+  for (std::size_t k = 0; k < chain.size(); ++k) {
+    const std::optional<CostCounts> a = memberCosts(chain, k);
+    if (!a) return a;
+    if (a->empty()) continue;
+    const std::int64_t y = leastOf(*a);
+    if (!any || cost > y) {
+      cost = y;
+    } else if (cost == y) {
+      cost += y;
+    }
+    any = true;
+  }
+  if (!any) return CostCounts{};
+  return CostCounts{{cost, BigCount(1)}};
+}
+
+// foldList of compute_Extxor_all or compute_Extxor_best counted: the tie
+// group (or first record) of the side with the lesser least cost, the
+// left one on equal costs.
+std::optional<CostCounts> countXor(const MemberChain& chain, bool all) {
+  std::optional<CostCounts> acc = memberCosts(chain, 0);
+  if (!acc) return acc;
+  for (std::size_t k = 1; k < chain.size(); ++k) {
+    const std::optional<CostCounts> a = memberCosts(chain, k);
+    if (!a) return a;
+    if (acc->empty() && a->empty()) continue;
+    const bool left = a->empty() || (!acc->empty() && leastOf(*acc) <= leastOf(*a));
+    *acc = tiesOf(left ? *acc : *a);
+    if (!all) acc->begin()->second = BigCount(1);
+  }
+  return acc;
+}
+
+std::optional<CostCounts> countFold(FoldKind kind, const MemberChain& chain) {
+  switch (kind) {
+    case FoldKind::andAll:
+      return countAndAll(chain);
+    case FoldKind::andBest:
+      return countAndBest(chain);
+    case FoldKind::orAll:
+      return countOrAll(chain);
+    case FoldKind::orBest:
+      return countOrBest(chain);
+    case FoldKind::xorAll:
+      return countXor(chain, true);
+    case FoldKind::xorBest:
+      break;
+  }
+  return countXor(chain, false);
+}
+
 // The fold shared by manageANDSons and manageOrSons.
 SubQueryResult foldMembers(FoldKind kind, const MemberEvaluator& evaluator, const SubQueryResult& accumulated,
                            const std::vector<Tree>& members) {
@@ -275,6 +422,7 @@ SubQueryResult foldMembers(FoldKind kind, const MemberEvaluator& evaluator, cons
     return v;
   });
   acc.lastId = lazy<int>([chain] { return chain->at(chain->size() - 1).getLastId(); });
+  acc.costs = [chain, kind] { return countFold(kind, *chain); };
   return acc;
 }
 
@@ -345,6 +493,12 @@ SubQueryResult evalSimpleQuery(SearchMode searchMode, SearchType searchType,
                       textIndex, mapping, leafDelCost, extended ? q.searchTypes : noMarks, evalMode, evalType,
                       threshold);
   };
+  r.costs = [numbering, counted = r.counted]() -> std::optional<CostCounts> {
+    const Numbering& n = numbering->get();
+    // The bindings of variables can take answers away: those are listed.
+    if (!std::visit([](const auto& q) { return q.variables.empty(); }, n)) return std::nullopt;
+    return counted(-1).byCost;
+  };
   r.variables = lazy<VarList>([numbering] {
     return std::visit([](const auto& q) { return q.variables; }, numbering->get());
   });
@@ -376,6 +530,11 @@ SubQueryResult manageExtQuery(SearchMode searchMode, SearchType searchType,
       acc.answers = lazy<AnswerList>([firstResult] { return firstResult->get().getAnswers(); });
       acc.variables = lazy<VarList>([firstResult] { return firstResult->get().getVariables(); });
       acc.lastId = lazy<int>([firstResult] { return firstResult->get().getLastId(); });
+      acc.costs = [firstResult]() -> std::optional<CostCounts> {
+        const SubQueryResult& r = firstResult->get();
+        if (!r.costs) return std::nullopt;
+        return r.costs();
+      };
       const std::vector<Tree> rest(kids.begin() + 1, kids.end());
       if (isAnd) return manageANDSons(searchMode, evaluator, acc, rest);
       return manageOrSons(isOr ? "or" : "xor", searchMode, evaluator, acc, rest);
@@ -619,6 +778,20 @@ QueryOutcome runExternalQuery(const std::string& searchMode, const std::string& 
   const SearchType type = flag == 1 ? searchTypeOf(searchType) : SearchType::Exact;
   const SubQueryResult sub =
       manageExtQuery(mode, type, doc.elementIndex, doc.textIndex, doc.mapping, 2, pattern);
+  if (counting && flag == 1 && sub.rootAnswers && sub.costs && conditions == ConditionSet{}) {
+    // The members are counted, not listed, as far as no variable is met;
+    // where one is, the answers are listed from the start (those counted
+    // so far fail nowhere when listed).
+    if (const std::optional<CostCounts> c = sub.costs()) {
+      if (c->empty()) return {emptyResult(), nullptr};
+      // Both listing paths read the document once the answers are known.
+      (void)doc.documentNodes->get();
+      BigCount n;
+      for (const auto& [cost, m] : *c)
+        if (countThreshold < 0 || cost <= countThreshold) n += m;
+      return {xml::elTree("0000", {}, {{"Embedding Num", n.decimal()}}), nullptr};
+    }
+  }
   if (sub.rootAnswers) {
     const RootAnswers& root = sub.rootAnswers->get();
     if (root.pairings)

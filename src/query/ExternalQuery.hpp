@@ -102,6 +102,11 @@ struct SubQueryResult {
   // listed (cost at most the threshold, all when it is negative), failing
   // as evaluating them would; empty otherwise.
   std::function<AnswerCount(int threshold)> counted{};
+  // Its answers counted by cost without being listed, failing as listing
+  // them would; none when a sub-query with variables is met (the answers
+  // must then be listed; nothing after it has been evaluated). Empty when
+  // the answers cannot be counted so.
+  std::function<std::optional<CostCounts>()> costs{};
 
   const AnswerList& getAnswers() const { return answers->get(); }
   const VarList& getVariables() const { return variables->get(); }

@@ -43,7 +43,10 @@ class Shapes {
  public:
   explicit Shapes(unsigned seed) : rnd_(seed) {}
 
-  std::string document() {
+  // maxDepth 2 keeps the listed pairings of a root's members few enough
+  // for the reference.
+  std::string document(int maxDepth = 3) {
+    maxDepth_ = maxDepth;
     std::string d = "<site>";
     for (int k = pick(1, 4); k > 0; --k) d += element(1);
     return d + "</site>";
@@ -55,12 +58,28 @@ class Shapes {
     return t;
   }
 
+  // A root "and", "or" or "xor" of two to four members: patterns as above,
+  // texts, and now and then a group of members itself. Variables are rare
+  // (`variables` in 20), so that most runs can be counted by members.
+  Tree root(int variables, int depth = 0) {
+    variables_ = variables;
+    std::vector<Tree> kids;
+    for (int k = pick(2, 4); k > 0; --k) {
+      const int r = pick(0, 9);
+      if (r == 0) kids.push_back(xml::txTree(pickOf({"x", "y", "x y"})));
+      else if (r == 1 && depth < 2) kids.push_back(root(variables, depth + 1));
+      else kids.push_back(tag(2, true));
+    }
+    variables_ = 1;
+    return xml::elTree(pickOf({"and", "or", "xor"}), std::move(kids));
+  }
+
  private:
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd_); }
   std::string pickOf(std::initializer_list<const char*> xs) { return *(xs.begin() + pick(0, int(xs.size()) - 1)); }
 
   std::string element(int depth) {
-    if (depth > 3 || pick(0, 3) == 0) {
+    if (depth > maxDepth_ || pick(0, 3) == 0) {
       if (pick(0, 3) == 0) return pickOf({"x", "y", "x y"});
       return "<" + pickOf({"name", "item", "to", "nome", "articolo"}) + "/>";
     }
@@ -71,15 +90,17 @@ class Shapes {
     return "<" + n + ">" + kids + "</" + n + ">";
   }
 
-  Tree tag(int depth) {
+  // A member's top tag (`top`) has a branch only now and then: its run
+  // fails at once.
+  Tree tag(int depth, bool top = false) {
     std::string name = pickOf({"name", "item", "to", "site", "articolo"});
-    const int branch = pick(0, 15);
+    const int branch = top ? pick(0, 47) : pick(0, 15);
     if (branch == 0) name += "[1]";
     if (branch == 1) name += "[2]";
     if (branch == 2) name += "[last]";
     xml::Attributes atts;
     const int r = pick(0, 19);
-    if (r == 0) atts.emplace_back("var", pickOf({"X", "Y"}));
+    if (r < variables_) atts.emplace_back("var", pickOf({"X", "Y"}));
     if (r == 1) atts.emplace_back("type", "E");
     std::vector<Tree> kids;
     if (atts.empty() || atts.front().first != "var") {
@@ -103,6 +124,8 @@ class Shapes {
   }
 
   std::mt19937 rnd_;
+  int variables_ = 1;  // of 20 tags, how many bind a variable
+  int maxDepth_ = 3;   // of document elements
 };
 
 ConditionSet matching(const std::string& variable, const std::string& pattern) {
@@ -136,6 +159,37 @@ TEST(CountReference, RandomPatternsCountedAsTheirListedAnswers) {
   EXPECT_EQ(compared, 3000);
   // The comparison is worth something only if many runs count answers.
   EXPECT_GT(counted, 300);
+}
+
+// A root "and", "or" or "xor" is counted from its members' answers counted
+// by cost, where no member met has variables and there are no conditions;
+// the rest of these runs list them. Either way the result, and the failure
+// and where it fires (a member's root with a branch, a missing n-th son, a
+// member left unevaluated after an empty "and" member), is the listing's.
+TEST(CountReference, RandomRootGroupsCountedAsTheirListedAnswers) {
+  const std::vector<std::string> modes = {"best", "all", "bestEx", "allEx"};
+  const std::vector<int> counts = {-2, -2, 0, 1, 2, 5, 11, -1};
+  Shapes shapes(20240612);
+  int counted = 0, failed = 0;
+  const int runs = 3000;
+  for (int i = 0; i < runs; ++i) {
+    const std::string document = shapes.document(2);
+    const Tree pattern = shapes.root(i % 3 == 0 ? 1 : 0);
+    const std::string& mode = modes[static_cast<std::size_t>(i) % modes.size()];
+    const std::string type = i % 7 == 0 ? "N" : "E";
+    const ConditionSet conditions = i % 13 == 0 ? matching("X", "x.*") : ConditionSet{};
+    const int count = counts[static_cast<std::size_t>(i / 4) % counts.size()];
+    const std::string want = reference(mode, type, document, conditions, "P", pattern, count);
+    const std::string got = shownOrFailure(
+        [&] { return evalExternalQuery(mode, type, document, conditions, "P", 1, pattern, count); });
+    ASSERT_EQ(got, want) << xml::show(pattern) << " in " << document << " " << mode << " " << type << " "
+                         << count;
+    if (want.find("Embedding Num") != std::string::npos && want.find("\"0\"") == std::string::npos) ++counted;
+    if (want.rfind("fails", 0) == 0) ++failed;
+  }
+  // Many runs count answers, and some fail.
+  EXPECT_GT(counted, runs / 4);
+  EXPECT_GT(failed, runs / 50);
 }
 
 // Counts far past a machine word, exact: a group's sons' ties multiply.
