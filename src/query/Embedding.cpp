@@ -268,6 +268,18 @@ class WindowMin {
   Blocks blocks_;         // the least of each whole block of values_ after skew_
 };
 
+// Buffered child records before `from` are never looked at again: the
+// buffer and its minima drop them once they are most of it.
+template <class Buffer>
+void forgetBefore(std::size_t from, std::size_t& base, Buffer& buf, WindowMin& mins) {
+  base = from;
+  if (base > 4096 && base * 2 > buf.size()) {
+    buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(base));
+    mins.dropFront(base);
+    base = 0;
+  }
+}
+
 // The records of a leaf's shared candidate list, each raised by a fixed
 // cost and its renaming cost. Their trees keep the bare document node: the
 // join relabels only the ones it keeps (see JoinStream's childId).
@@ -387,12 +399,7 @@ class JoinStream : public Stream {
         trees.push_back(setLabel(buf_[i].node, reading_.childId + "^" + std::to_string(buf_[i].pre)));
     }
     // Later candidates lie after p, so nothing up to p is looked at again.
-    base_ = from;
-    if (base_ > 4096 && base_ * 2 > buf_.size()) {
-      buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(base_));
-      mins_.dropFront(base_);
-      base_ = 0;
-    }
+    forgetBefore(from, base_, buf_, mins_);
 
     if (delCost_ == infinito && best == infinito) {
       if (from < to) costLimitHit.store(true, std::memory_order_relaxed);
@@ -698,12 +705,7 @@ class CountJoinStream : public CountStream {
         }
       }
     }
-    base_ = from;
-    if (base_ > 4096 && base_ * 2 > buf_.size()) {
-      buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(base_));
-      mins_.dropFront(base_);
-      base_ = 0;
-    }
+    forgetBefore(from, base_, buf_, mins_);
 
     if (delCost_ == infinito && best == infinito) {
       if (from < to) costLimitHit.store(true, std::memory_order_relaxed);
