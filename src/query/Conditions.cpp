@@ -507,7 +507,9 @@ bool distinctCombinations(const exp::PreparedCondition& prepared, std::span<cons
 std::vector<VarBinding> verifyCondAux(const ExprCondition& condition,
                                       const std::vector<VarBinding>& bindings) {
   if (bindings.empty()) return {};
-  auto [selected, rest] = extractVars(condition.names, bindings);
+  auto extracted = extractVars(condition.names, bindings);
+  const std::vector<VarBinding>& selected = extracted.first;
+  std::vector<VarBinding>& rest = extracted.second;
   std::vector<VarBinding> out;
   const std::size_t n = combinedBindings(selected);
   if (n > 0) {

@@ -380,8 +380,9 @@ std::vector<std::size_t> decidingFactors(const RootPairings& pairings, const Var
   }
   std::vector<std::size_t> deciding;
   for (std::size_t k = 0; k < n; ++k) {
-    const auto [above, last] = pairings.idRange(k);
-    const bool holds = std::any_of(ids.begin(), ids.end(), [&](int id) { return id > above && id <= last; });
+    const std::pair<int, int> range = pairings.idRange(k);
+    const bool holds =
+        std::any_of(ids.begin(), ids.end(), [&](int id) { return id > range.first && id <= range.second; });
     if (holds || !sameForEveryRecord(*pairings.factors[k])) deciding.push_back(k);
   }
   return deciding;
