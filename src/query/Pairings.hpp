@@ -55,9 +55,9 @@ AnswerList pairingRecords(const RootPairings& pairings);
 
 // The factors whose choice of record can change what the variables and
 // conditions make of a pairing, ascending. The others hold no variable's
-// node and give every pairing the same shape whichever record they give:
-// swapping their record leaves every binding, and so every outcome, as it
-// was.
+// node and carry only their own member's ids, which the binding walk meets
+// in id order: swapping their record leaves every binding, and so every
+// outcome, as it was.
 std::vector<std::size_t> decidingFactors(const RootPairings& pairings, const VarList& variables);
 
 class PairingJudge;
