@@ -23,7 +23,8 @@ import tempfile
 TAGS = ["site", "people", "person", "name", "city", "country", "age", "item", "to", "parlist",
         "listitem", "text", "description", "phone", "address", "nome", "persona", "articolo"]
 SMALL = ["person", "name", "city", "age", "to", "nome", "persona", "parlist"]
-TEXTS = ["a", "b", "ab", "x", "Anna Rossi", "3", "41", "7.5", "", " ", "a^1", "Kenji  Sato", "b a"]
+TEXTS = ["a", "b", "ab", "x", "Anna Rossi", "3", "41", "7.5", "", " ", "a^1", "Kenji  Sato", "b a", " a ",
+         "\n  b  \n", "  Anna Rossi "]
 VARS = ["X", "Y", "U", "BX", "QX", "ABX", "YQX", "CX", "W"]
 PATTERNS = [".*", "[ab]*", "a", "x", "A.*", "[0-9]+", ".*b", "(ab)*", "b a", "[ab]"]
 

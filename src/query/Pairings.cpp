@@ -108,17 +108,27 @@ std::optional<int> idNumber(const std::string& text) {
   return v;
 }
 
+// The trees a record gives a pairing: its sons when it is itself combined
+// (they are spliced among the others), else the record.
+std::vector<Tree> sonsOf(const Tree& record) {
+  if (isCombinedAnswer(record)) return record.children();
+  return {record};
+}
+
+// A record alone as a pairing would hold it: a combined root, marked, over
+// its sons.
+NodePos pieceOf(const std::string& op, const NodePos& record) {
+  return adjustRoot(combinedRecord(record.cost, Tree(ELNode{op, {}}, sonsOf(record.node))));
+}
+
 // Every node that a pairing takes from the tree carries the query node id
 // it was numbered with: its label has exactly the three parts name, id and
 // number. A text holding "^" gives more parts, and the binding walk would
 // read a piece of the text as the id.
 bool plainIds(const Tree& record) {
+  const std::vector<Tree> sons = sonsOf(record);
   std::vector<const Tree*> todo;
-  if (isCombinedAnswer(record)) {
-    for (const Tree& s : record.children()) todo.push_back(&s);
-  } else {
-    todo.push_back(&record);
-  }
+  for (const Tree& s : sons) todo.push_back(&s);
   while (!todo.empty()) {
     const Tree* t = todo.back();
     todo.pop_back();
@@ -133,12 +143,31 @@ bool plainIds(const Tree& record) {
   return true;
 }
 
-// Whether every record of a factor that holds no variable's node gives a
-// pairing the same bindings: the walk takes the combined root's sons in the
-// order of their ids, and all of this factor's nodes carry ids of its own
-// member, which lie all above or all below each variable's id.
-bool sameForEveryRecord(const AnswerList& factor) {
+// Whether every node of every record of a factor carries an id of the
+// factor's own member. The walk takes the combined root's sons in the order
+// of their ids, and those ids lie all above or all below each variable's id
+// of another member: a record of a factor that holds no variable's node
+// then gives a pairing the same bindings as any other.
+bool plainFactor(const AnswerList& factor) {
   return std::all_of(factor.begin(), factor.end(), [](const NodePos& r) { return plainIds(r.node); });
+}
+
+// The variables of each factor's member (ids within its range), in order;
+// none when an id is not a number.
+std::optional<std::vector<VarList>> ownVariables(const RootPairings& pairings, const VarList& variables) {
+  std::vector<int> ids;
+  for (const Variable& v : variables) {
+    const std::optional<int> id = idNumber(v.first);
+    if (!id) return std::nullopt;
+    ids.push_back(*id);
+  }
+  std::vector<VarList> own(pairings.factors.size());
+  for (std::size_t k = 0; k < own.size(); ++k) {
+    const std::pair<int, int> range = pairings.idRange(k);
+    for (std::size_t v = 0; v < ids.size(); ++v)
+      if (ids[v] > range.first && ids[v] <= range.second) own[k].push_back(variables[v]);
+  }
+  return own;
 }
 
 }  // namespace
@@ -153,9 +182,10 @@ bool sameForEveryRecord(const AnswerList& factor) {
 // those of its records put together; match conditions filter each binding
 // on its own, and what the driver asks of the whole (as many bindings found
 // and kept as names needed, each needed name answered) is a sum and a union
-// over the records. So a record is summed up once, and a pairing passes exactly when
-// the sum of its records' summaries does. Expression conditions combine
-// values across bindings and are left to the answer step.
+// over the records. So a record is summed up once, and a pairing passes
+// exactly when the sum of its records' summaries does. Expression
+// conditions combine values across bindings and are left to the answer
+// step.
 class PairingJudge {
  public:
   using State = std::uint32_t;
@@ -164,22 +194,11 @@ class PairingJudge {
                                      const ConditionSet& conditions) {
     if (!conditions.exprConditions.empty() || conditions.required.size() > kMostNames || !pairings.idRange)
       return nullptr;
-    auto j = std::unique_ptr<PairingJudge>(new PairingJudge(pairings, conditions));
-    const std::size_t n = pairings.factors.size();
-    std::vector<int> ids;
-    for (const Variable& v : variables) {
-      const std::optional<int> id = idNumber(v.first);
-      if (!id) return nullptr;
-      ids.push_back(*id);
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-      for (const NodePos& r : *pairings.factors[k])
-        if (!plainIds(r.node)) return nullptr;
-      const auto [above, last] = pairings.idRange(k);
-      for (std::size_t v = 0; v < ids.size(); ++v)
-        if (ids[v] > above && ids[v] <= last) j->own_[k].push_back(variables[v]);
-    }
-    return j;
+    for (const auto& factor : pairings.factors)
+      if (!plainFactor(*factor)) return nullptr;
+    std::optional<std::vector<VarList>> own = ownVariables(pairings, variables);
+    if (!own) return nullptr;
+    return std::unique_ptr<PairingJudge>(new PairingJudge(pairings, conditions, std::move(*own)));
   }
 
   // Sums up every record on the document (on the nodes `marks` still has).
@@ -190,8 +209,8 @@ class PairingJudge {
       spans_[k].assign(factors[k]->size(), {});
       if (own_[k].empty()) continue;
       for (std::size_t i = 0; i < factors[k]->size(); ++i) {
-        for (const Tree* root : sonsOf((*factors[k])[i].node)) {
-          const std::optional<std::int64_t> p = numberOf(*root);
+        for (const Tree& root : sonsOf((*factors[k])[i].node)) {
+          const std::optional<std::int64_t> p = numberOf(root);
           if (p && *p >= 1 && *p <= document.size()) {
             const auto at = static_cast<std::int32_t>(*p);
             spans_[k][i].emplace_back(at, document.last(at));
@@ -235,48 +254,25 @@ class PairingJudge {
  private:
   static constexpr std::size_t kMostNames = 6;
 
-  PairingJudge(const RootPairings& pairings, const ConditionSet& conditions)
+  PairingJudge(const RootPairings& pairings, const ConditionSet& conditions, std::vector<VarList> own)
       : pairings_(pairings),
         conditions_(conditions),
         names_(conditions.required.size()),
-        own_(pairings.factors.size()),
+        own_(std::move(own)),
         summaries_(pairings.factors.size()),
         spans_(pairings.factors.size()) {}
 
-  static std::vector<const Tree*> sonsOf(const Tree& t) {
-    std::vector<const Tree*> sons;
-    if (isCombinedAnswer(t)) {
-      for (const Tree& c : t.children()) sons.push_back(&c);
-    } else {
-      sons.push_back(&t);
-    }
-    return sons;
-  }
-
   // The document node an answer node matched (the last part of its label).
   static std::optional<std::int64_t> numberOf(const Tree& t) {
-    const std::string* label = nullptr;
-    if (const auto* el = std::get_if<ELNode>(&t.label()))
-      label = &el->name;
-    else if (const auto* tx = std::get_if<TXNode>(&t.label()))
-      label = &tx->text;
-    if (!label) return std::nullopt;
-    const std::size_t cut = label->rfind('^');
-    if (cut == std::string::npos) return std::nullopt;
-    std::int64_t v = 0;
-    const char* begin = label->data() + cut + 1;
-    const char* end = label->data() + label->size();
-    const auto [stop, ec] = std::from_chars(begin, end, v);
-    if (ec != std::errc() || stop != end) return std::nullopt;
-    return v;
+    const std::string label = labelText(t);
+    const std::optional<std::string_view> last = lastComponent(label);
+    return last ? readDecimal(*last, false) : std::nullopt;
   }
 
   void summarizeRecord(const index::DocumentNodes& document, const RemovalMarks* marks, int polarity,
                        std::size_t k, std::size_t i) {
-    std::vector<Tree> sons;
-    for (const Tree* t : sonsOf((*pairings_.factors[k])[i].node)) sons.push_back(*t);
     // Under a root of id 1 the walk goes through the sons in turn.
-    const Tree walked(ELNode{"and^1^0", {}}, std::move(sons));
+    const Tree walked(ELNode{"and^1^0", {}}, sonsOf((*pairings_.factors[k])[i].node));
     const std::vector<VarBinding> found = findVars(document, marks, polarity, own_[k], walked).bindings;
     const std::vector<VarBinding> kept =
         found.empty() ? found : orderAssoc(verifyConditions(found, conditions_.matchConditions, {}));
@@ -372,19 +368,11 @@ std::vector<std::size_t> decidingFactors(const RootPairings& pairings, const Var
   // Without variables nothing is bound, whatever the records.
   if (variables.empty()) return {};
   if (!pairings.idRange) return allFactors(n);
-  std::vector<int> ids;
-  for (const Variable& v : variables) {
-    const std::optional<int> id = idNumber(v.first);
-    if (!id) return allFactors(n);
-    ids.push_back(*id);
-  }
+  const std::optional<std::vector<VarList>> own = ownVariables(pairings, variables);
+  if (!own) return allFactors(n);
   std::vector<std::size_t> deciding;
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::pair<int, int> range = pairings.idRange(k);
-    const bool holds =
-        std::any_of(ids.begin(), ids.end(), [&](int id) { return id > range.first && id <= range.second; });
-    if (holds || !sameForEveryRecord(*pairings.factors[k])) deciding.push_back(k);
-  }
+  for (std::size_t k = 0; k < n; ++k)
+    if (!(*own)[k].empty() || !plainFactor(*pairings.factors[k])) deciding.push_back(k);
   return deciding;
 }
 
@@ -549,15 +537,8 @@ bool PairedAnswers::sharesSons() const { return step_->sharesSons(); }
 void PairedAnswers::forEachPiece(const std::function<void(const NodePos&)>& visit) const {
   if (step_->rejectsAll()) return;
   for (const auto& factor : pairings_->factors) {
-    for (const NodePos& r : *factor) {
-      std::vector<Tree> sons;
-      if (isCombinedAnswer(r.node))
-        sons = r.node.children();
-      else
-        sons.push_back(r.node);
-      const NodePos piece = combinedRecord(r.cost, Tree(xml::ELNode{pairings_->op, {}}, std::move(sons)));
-      if (std::optional<NodePos> p = step_->apply(adjustRoot(piece))) visit(*p);
-    }
+    for (const NodePos& r : *factor)
+      if (std::optional<NodePos> p = step_->apply(pieceOf(pairings_->op, r))) visit(*p);
   }
 }
 
@@ -673,14 +654,7 @@ void takePairings(const RootPairings& pairings, const VarList& variables, const 
   };
   std::vector<std::vector<Tree>> pieces(n);
   for (std::size_t k = 0; k < n; ++k)
-    for (const NodePos& r : *factors[k]) {
-      std::vector<Tree> sons;
-      if (isCombinedAnswer(r.node))
-        sons = r.node.children();
-      else
-        sons.push_back(r.node);
-      pieces[k].push_back(adjustRoot(combinedRecord(r.cost, Tree(xml::ELNode{pairings.op, {}}, std::move(sons)))).node);
-    }
+    for (const NodePos& r : *factors[k]) pieces[k].push_back(pieceOf(pairings.op, r).node);
   std::vector<char> free(n, 1);  // its record decides nothing
   for (std::size_t k : deciding) free[k] = 0;
   std::vector<std::size_t> at(n, 0);
